@@ -8,6 +8,7 @@
 #include "stores/ExchangeDocument.h"
 #include "stores/Files.h"
 #include "stores/RunError.h"
+#include "stores/System.h"
 #include "stores/TableCatalogue.h"
 #include "text/Cp1252.h"
 
@@ -61,6 +62,8 @@ std::string fechaOf(const ImportSettings& settings) {
 }
 
 }  // namespace
+
+std::string currentDateTimeText() { return stores::sys::localDateTimeText(); }
 
 std::filesystem::path resultPathFor(const std::filesystem::path& document) {
     return document.parent_path() / (std::string(kResultPrefix) + document.filename().string());

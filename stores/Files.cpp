@@ -2,13 +2,10 @@
 #include "stores/Files.h"
 
 #include "stores/RunError.h"
-#include "stores/SystemErrorText.h"
+#include "stores/System.h"
 #include "stores/dbf/ByteFile.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace stores {
 namespace {
@@ -16,23 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
-fs::path homeFolder() {
-    const std::string home = environment("HOME");
-    if (!home.empty()) return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return user != nullptr && user->pw_dir != nullptr ? fs::path(user->pw_dir) : fs::path("/");
-}
 
 // Another opener of the table holds the file: it keeps it and we leave it alone.
 bool heldByAnotherOpener(const fs::path& file) {
@@ -48,15 +28,19 @@ bool heldByAnotherOpener(const fs::path& file) {
 
 }  // namespace
 
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
 std::vector<fs::path> filesIgnoringCase(const fs::path& dir, std::string_view name) {
     std::vector<fs::path> found;
     std::error_code error;
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const std::string entry = it->path().filename().string();
-        if (equalIgnoringCase(entry, name)) found.push_back(it->path());
+        if (equalIgnoringCase(sys::fileNameOf(it->path()), name)) found.push_back(it->path());
     }
     std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() < b.filename().string();
+        return sys::fileNameOf(a) < sys::fileNameOf(b);
     });
     return found;
 }
@@ -65,7 +49,7 @@ std::optional<fs::path> findFileIgnoringCase(const fs::path& dir, std::string_vi
     const auto found = filesIgnoringCase(dir, name);
     if (found.empty()) return std::nullopt;
     for (const auto& path : found)
-        if (path.filename().string() == name) return path;
+        if (sys::fileNameOf(path) == name) return path;
     return found.front();
 }
 
@@ -76,30 +60,17 @@ bool fileExistsIgnoringCase(const fs::path& dir, std::string_view name) {
 void deleteFileIgnoringCase(const fs::path& dir, std::string_view name) {
     for (const auto& path : filesIgnoringCase(dir, name)) {
         if (heldByAnotherOpener(path)) continue;
-        std::error_code ignored;  // a failed deletion is not reported; creating then fails
         std::error_code error;
         if (fs::is_directory(fs::symlink_status(path, error))) continue;
-        fs::remove(path, ignored);
+        (void)sys::removeFile(path);  // a failed deletion is not reported; creating then fails
     }
 }
 
-fs::path programFolder() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        throw RunError("No se puede saber en qué carpeta está el programa: " +
-                       systemErrorText(error.value()));
-    return program.parent_path();
-}
+fs::path programFolder() { return sys::programFile().parent_path(); }
 
 fs::path defaultExchangeDir() {
-    const std::string ktemp = environment("KTEMP");
-    if (!ktemp.empty()) return ktemp;
-    const std::string prefix = environment("WINEPREFIX");
-    const fs::path driveC = (prefix.empty() ? homeFolder() / ".wine" : fs::path(prefix)) /
-                            "dosdevices" / "c:";
-    const auto found = findFileIgnoringCase(driveC, "KTEMP");
-    return found ? *found : driveC / "KTEMP";
+    if (auto ktemp = sys::environment("KTEMP")) return sys::pathFromUtf8(*ktemp);
+    return sys::horaviaExchangeFolder();
 }
 
 }  // namespace stores

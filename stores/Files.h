@@ -10,6 +10,9 @@
 
 namespace stores {
 
+// ASCII letters compared without their case; every other byte as it is.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
 // The entry of `dir` whose name equals `name` ignoring ASCII letter case. An exact match wins;
 // among other matches the first in byte order is taken. Nothing when there is none (or `dir`
 // cannot be read).

@@ -1,14 +1,9 @@
 // A file written beside its target and renamed over it, so a failure never leaves half a file.
 #include "stores/ReplacingFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "stores/TemporaryNames.h"
 
 namespace stores {
-
 namespace {
 
 constexpr int kNameAttempts = 100;
@@ -20,58 +15,57 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::filesystem::path target) : m_target(std::move(target)) {
-    const std::string stem = "." + m_target.filename().string() + "." + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; m_fd < 0; ++attempt) {
-        m_temporary = folderOf(m_target) / (stem + std::to_string(attempt) + ".tmp");
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) throw failure(systemErrorText(errno));
+    for (int attempt = 0;; ++attempt) {
+        m_temporary = folderOf(m_target) / temporaryName();
+        sys::Error error = 0;
+        m_file = sys::File::createNew(m_temporary, error);
+        if (error == 0) break;
+        if (!sys::isAlreadyThere(error) || attempt + 1 == kNameAttempts) throw failure(sys::errorText(error));
     }
+    m_cleanup.emplace(m_temporary);
+    sys::markHidden(m_temporary);
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (m_fd >= 0) ::close(m_fd);
-    if (!m_committed) ::unlink(m_temporary.c_str());
+    m_file.close();
+    if (!m_committed) (void)sys::removeFile(m_temporary);
 }
 
 bool ReplacingFile::write(const char* data, std::size_t size) {
-    while (m_error == 0 && size > 0) {
-        const ssize_t n = ::write(m_fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            m_error = errno;
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    if (m_error != 0) return false;
+    m_error = m_file.write(m_written, data, size);
+    m_written += size;
     return m_error == 0;
 }
 
-RunError ReplacingFile::failure() const { return failure(systemErrorText(m_error)); }
+RunError ReplacingFile::failure() const { return failure(sys::errorText(m_error)); }
 
 RunError ReplacingFile::failure(const std::string& reason) const {
-    return RunError("No se puede escribir el archivo " + m_target.string() + ": " + reason);
+    return RunError("No se puede escribir el archivo " + sys::pathText(m_target) + ": " + reason);
 }
 
 void ReplacingFile::commit() {
     if (failed()) throw failure();
-    struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-            (void)!::fchown(m_fd, existing.st_uid, existing.st_gid);  // best effort
-        (void)::fchmod(m_fd, existing.st_mode & 07777);
-    }
-    if (::fsync(m_fd) != 0) throw failure(systemErrorText(errno));
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) throw failure(systemErrorText(errno));
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) throw failure(systemErrorText(errno));
+    sys::copyPermissions(m_target, m_file);
+    if (const sys::Error error = m_file.sync()) throw failure(sys::errorText(error));
+    // Renamed while still held: a cleanup of abandoned files in the folder cannot take it.
+    if (const sys::Error error = sys::renameReplacing(m_temporary, m_target))
+        throw failure(sys::errorText(error));
     m_committed = true;
-    // The rename itself is on disk only once the folder is.
-    if (const int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
+    m_file.close();
+    m_cleanup.reset();
+    (void)sys::syncFolder(folderOf(m_target));  // the rename itself is on disk once the folder is
+}
+
+int ReplacingFile::removeAbandoned(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!isTemporaryName(sys::fileNameOf(it->path()))) continue;
+        if (sys::removeIfAbandoned(it->path())) ++removed;
     }
+    return removed;
 }
 
 }  // namespace stores

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "stores/RunError.h"
-#include "stores/SystemErrorText.h"
+#include "stores/System.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace stores {
@@ -14,6 +15,8 @@ namespace stores {
 class ReplacingFile {
 public:
     // Creates the temporary file; throws RunError naming `target` when the folder cannot take it.
+    // The temporary name is short whatever the target's name, so that any name the target may
+    // have can be written.
     explicit ReplacingFile(std::filesystem::path target);
     // Without a successful commit the temporary file goes and the target stays as it was.
     ~ReplacingFile();
@@ -30,12 +33,18 @@ public:
     // permissions (and its owner, where allowed). Throws RunError naming the target.
     void commit();
 
+    // Removes from `folder` the temporary files of replacements whose writer died (those of a
+    // live writer stay), and returns how many went.
+    static int removeAbandoned(const std::filesystem::path& folder);
+
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
-    int m_fd = -1;
-    int m_error = 0;
+    sys::File m_file;
+    std::uint64_t m_written = 0;
+    sys::Error m_error = 0;
     bool m_committed = false;
+    std::optional<sys::CleanupOnInterrupt> m_cleanup;
 };
 
 }  // namespace stores

@@ -4,6 +4,7 @@
 
 #include "stores/ReplacingFile.h"
 #include "stores/RunError.h"
+#include "stores/System.h"
 #include "text/Cp1252.h"
 
 #include <libxml/SAX2.h>
@@ -14,10 +15,6 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -246,7 +243,7 @@ RunError notValid(const std::filesystem::path& file, const FirstError& e) {
     std::string where;
     if (e.line > 0)
         where = " (línea " + std::to_string(e.line) + ", columna " + std::to_string(e.column) + ")";
-    return RunError("El archivo XML " + file.string() + " no es válido" + where + ": " + e.phrase);
+    return RunError("El archivo XML " + sys::pathText(file) + " no es válido" + where + ": " + e.phrase);
 }
 
 [[noreturn]] void outOfMemory() { throw RunError("No hay memoria suficiente para el documento XML"); }
@@ -259,30 +256,20 @@ T* made(T* p) {
 
 
 std::string readWholeFile(const std::filesystem::path& file) {
-    const auto fail = [&](int error) {
-        return RunError("No se puede leer el archivo XML " + file.string() + ": " + systemErrorText(error));
+    const auto fail = [&](sys::Error error) {
+        return RunError("No se puede leer el archivo XML " + sys::pathText(file) + ": " + sys::errorText(error));
     };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fail(errno);
-    const auto tooLarge = [&] {
-        ::close(fd);
-        return RunError("No se puede leer el archivo XML " + file.string() + ": es demasiado grande");
-    };
-    std::string bytes;
-    if (struct stat info {}; ::fstat(fd, &info) == 0 && info.st_size > 0) {
-        if (info.st_size > INT_MAX) throw tooLarge();
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::array<char, 1 << 16> chunk;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { const int error = errno; ::close(fd); throw fail(error); }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > INT_MAX) throw tooLarge();  // xmlCtxtReadMemory's limit
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    sys::Error error = 0;
+    const sys::File opened = sys::File::openExisting(file, sys::Sharing::Everyone, error);
+    if (error != 0) throw fail(error);
+    std::uint64_t size = 0;
+    if (const sys::Error e = opened.size(size)) throw fail(e);
+    if (size > INT_MAX)  // xmlCtxtReadMemory's limit
+        throw RunError("No se puede leer el archivo XML " + sys::pathText(file) + ": es demasiado grande");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    if (const sys::Error e = opened.read(0, bytes.data(), bytes.size(), done)) throw fail(e);
+    bytes.resize(done);
     return bytes;
 }
 
@@ -370,7 +357,7 @@ std::unique_ptr<xmlDoc, DocFree> parse(const std::filesystem::path& file, const 
     ctxt->sax->characters = limitedCharacters;
     ctxt->sax->cdataBlock = limitedCData;
     std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                                           file.c_str(), nullptr,
+                                                           sys::pathText(file).c_str(), nullptr,
                                                            XML_PARSE_NONET | XML_PARSE_NOBLANKS));
     if (!problem.set && doc == nullptr) problem.keep(0, 0, "no se ha podido leer");
     if (!problem.set && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities))

@@ -2,8 +2,8 @@
 #include "app/cli/Commands.h"
 #include "stores/Files.h"
 #include "stores/RunError.h"
+#include "stores/System.h"
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -67,9 +67,9 @@ int usageError(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace app::cli;
-    // Under a file-size limit, a write past it must fail with its error (and the run stop with a
-    // message, leaving no half-written file) instead of killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
+    // with its error (and the run stops with a message) instead of killing the program.
+    stores::sys::installInterruptCleanup();
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) return usageError("Falta la orden: exportar o importar.");
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "ayuda") {

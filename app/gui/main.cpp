@@ -5,17 +5,18 @@
 #include "app/gui/HelpViewer.h"
 #include "app/gui/HostEmbedder.h"
 #include "app/gui/MainForm.h"
+#include "stores/System.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
-#include <csignal>
 
 int main(int argc, char** argv) {
-    // Under a file-size limit, a write past it fails with its error instead of killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
+    // with its error instead of killing the program.
+    stores::sys::installInterruptCleanup();
     QApplication application(argc, argv);
     app::setUpApplication(application);
     application.setQuitOnLastWindowClosed(false);  // the window's close ends the program

@@ -1,6 +1,8 @@
-// The engine's only way to the disk: one open file, read in one go, written at offsets, cut
-// short, locked against other openers. Failures become RunErrors naming the file.
+// The engine's only way to the disk: one open file, read and written at offsets, cut short,
+// locked against other openers. Failures become RunErrors naming the file.
 #pragma once
+
+#include "stores/System.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,27 +11,29 @@
 
 namespace stores::dbf {
 
-enum class LockKind { Shared, Exclusive };
+using LockKind = sys::LockKind;
 
 class ByteFile {
 public:
     // An existing file, for reading and writing when its permissions allow, else for reading.
-    static ByteFile openExisting(const std::filesystem::path& file);
+    // With Sharing::Nobody no other program may have it open (where the system enforces that).
+    static ByteFile openExisting(const std::filesystem::path& file,
+                                 sys::Sharing sharing = sys::Sharing::Everyone);
     // A file that must not exist yet, for writing.
     static ByteFile createNew(const std::filesystem::path& file);
 
-    ByteFile(ByteFile&& other) noexcept;
-    ByteFile& operator=(ByteFile&& other) noexcept;
+    ByteFile(ByteFile&& other) noexcept = default;
+    ByteFile& operator=(ByteFile&& other) noexcept = default;
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
-    ~ByteFile();
+    ~ByteFile() = default;
 
-    // flock without waiting. False when another open file (of this or another process) holds a
-    // lock that conflicts. A file system that cannot lock at all counts as success. Turning a
-    // shared lock into an exclusive one keeps the shared lock when it fails.
-    bool tryLock(LockKind kind);
+    // Without waiting. False when another open file (of this or another process) holds a lock
+    // that conflicts. A file system that cannot lock at all counts as success. Turning a shared
+    // lock into an exclusive one keeps the shared lock when it fails.
+    bool tryLock(LockKind kind) { return m_file.tryLock(kind); }
 
-    bool writable() const { return m_writable; }
+    bool writable() const { return m_file.writable(); }
     const std::filesystem::path& path() const { return m_path; }
     std::uint64_t size() const;
 
@@ -38,15 +42,15 @@ public:
     std::string read(std::uint64_t offset, std::size_t size) const;
     void write(std::uint64_t offset, std::string_view bytes);
     void truncate(std::uint64_t size);
-    void close();
+    // The written bytes are on the disk when this returns.
+    void sync();
+    void close() { m_file.close(); }
 
 private:
-    ByteFile(int fd, bool writable, std::filesystem::path path);
+    ByteFile(sys::File file, std::filesystem::path path)
+        : m_file(std::move(file)), m_path(std::move(path)) {}
 
-    int m_fd = -1;
-    bool m_writable = false;
-    LockKind m_lock = LockKind::Shared;
-    bool m_locked = false;
+    sys::File m_file;
     std::filesystem::path m_path;
 };
 

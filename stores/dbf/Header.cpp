@@ -3,6 +3,7 @@
 #include "stores/dbf/Header.h"
 
 #include "stores/RunError.h"
+#include "stores/System.h"
 
 #include <array>
 #include <cstdio>
@@ -87,7 +88,7 @@ std::string zeroTerminated(std::string_view bytes) {
 }
 
 [[noreturn]] void damaged(const std::filesystem::path& file, const std::string& detail) {
-    throw RunError("El archivo " + file.string() + " no es una tabla dBase válida: " + detail +
+    throw RunError("El archivo " + sys::pathText(file) + " no es una tabla dBase válida: " + detail +
                    ".");
 }
 
@@ -177,9 +178,7 @@ void placeFields(Header& header, const std::filesystem::path& file) {
 }  // namespace
 
 Date today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = sys::localNow();
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

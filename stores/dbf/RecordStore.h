@@ -20,7 +20,7 @@ public:
 
     const Header& header() const { return m_header; }
     const std::filesystem::path& path() const { return m_file.path(); }
-    std::string name() const { return m_file.path().string(); }
+    std::string name() const { return sys::pathText(m_file.path()); }
     std::size_t recordLength() const { return static_cast<std::size_t>(m_header.recordLength); }
 
     // Records in memory: those of the file (deleted ones included) and those appended since.

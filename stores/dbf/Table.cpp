@@ -231,10 +231,10 @@ Table Table::open(const std::filesystem::path& dir, std::string_view tableName, 
     if (fileName.find('.') == std::string::npos) fileName += ".DBF";
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
-        throw RunError("No existe la carpeta " + dir.string() + ".");
+        throw RunError("No existe la carpeta " + sys::pathText(dir) + ".");
     const auto found = findFileIgnoringCase(dir, fileName);
     if (!found)
-        throw RunError("No existe la tabla " + fileName + " en la carpeta " + dir.string() + ".");
+        throw RunError("No existe la tabla " + fileName + " en la carpeta " + sys::pathText(dir) + ".");
     ByteFile file = ByteFile::openExisting(*found);
     const bool exclusive = mode == OpenMode::Exclusive;
     if (!file.tryLock(exclusive ? LockKind::Exclusive : LockKind::Shared))

@@ -5,16 +5,15 @@
 
 #include "stores/Files.h"
 #include "stores/RunError.h"
-#include "stores/SystemErrorText.h"
+#include "stores/System.h"
+#include "stores/TemporaryNames.h"
 #include "stores/dbf/ByteFile.h"
 #include "stores/dbf/Header.h"
 #include "stores/dbf/ProductionIndex.h"
 #include "text/LetterCase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <set>
-#include <unistd.h>
 
 namespace stores::dbf {
 namespace {
@@ -100,18 +99,16 @@ std::string indexesProblem(const TableDef& def) {
 // A file written beside the table under a name no table has, removed unless moved into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::filesystem::path& dir, const std::string& finalName,
-                  std::string_view bytes, const std::filesystem::path& table) {
-        static std::atomic<unsigned> counter{0};
-        m_path = dir / ("." + finalName + "." + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter++) + ".tmp");
+    TemporaryFile(const std::filesystem::path& dir, std::string_view bytes,
+                  const std::filesystem::path& table) {
+        m_path = dir / temporaryName();
         try {
             ByteFile file = ByteFile::createNew(m_path);
             m_created = true;
             file.write(0, bytes);
         } catch (const RunError& e) {
             if (m_created) remove();
-            throw RunError("No se puede crear la tabla " + table.string() + ". " + e.what());
+            throw RunError("No se puede crear la tabla " + sys::pathText(table) + ". " + e.what());
         }
     }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -121,18 +118,15 @@ public:
     }
 
     void moveTo(const std::filesystem::path& target) {
-        std::error_code error;
-        std::filesystem::rename(m_path, target, error);
-        if (error)
-            throw RunError("No se puede crear la tabla " + target.string() + ": " +
-                           systemErrorText(error.value()));
+        if (const sys::Error error = sys::renameReplacing(m_path, target))
+            throw RunError("No se puede crear la tabla " + sys::pathText(target) + ": " +
+                           sys::errorText(error));
         m_created = false;
     }
 
 private:
     void remove() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
+        (void)sys::removeFile(m_path);
         m_created = false;
     }
 
@@ -151,8 +145,8 @@ std::vector<ByteFile> holdOldFiles(const std::filesystem::path& dir,
             if (!std::filesystem::is_regular_file(path, error)) continue;
             held.push_back(ByteFile::openExisting(path));
             if (!held.back().tryLock(LockKind::Exclusive))
-                throw RunError("La tabla " + table.string() + " está en uso y no se puede crear "
-                               "de nuevo (" + path.filename().string() + " está abierto).");
+                throw RunError("La tabla " + sys::pathText(table) + " está en uso y no se puede crear "
+                               "de nuevo (" + sys::pathText(path.filename()) + " está abierto).");
         }
     }
     return held;
@@ -166,25 +160,25 @@ void Table::create(const std::filesystem::path& dir, const TableDef& given) {
     std::string problem = fieldsProblem(def);
     if (problem.empty()) problem = indexesProblem(def);
     if (!problem.empty())
-        throw RunError("No se puede crear la tabla " + target.string() + ": " + problem + ".");
+        throw RunError("No se puede crear la tabla " + sys::pathText(target) + ": " + problem + ".");
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
-        throw RunError("No existe la carpeta " + dir.string() + ".");
+        throw RunError("No existe la carpeta " + sys::pathText(dir) + ".");
 
     const std::string indexName = stemOf(def.fileName) + ".MDX";
     const auto held = holdOldFiles(dir, {def.fileName, indexName}, target);
     const Date date = today();
-    TemporaryFile table(dir, def.fileName, headerBytes(def, date) + kEndOfFile, target);
+    TemporaryFile table(dir, headerBytes(def, date) + kEndOfFile, target);
     if (!def.indexes.empty()) {
-        TemporaryFile index(dir, indexName, productionIndexBytes(def, date), target);
+        TemporaryFile index(dir, productionIndexBytes(def, date), target);
         index.moveTo(dir / indexName);
     }
     table.moveTo(target);
     // Old files under another letter case, and an index the new table does not have.
     for (const auto& old : held) {
-        const auto name = old.path().filename().string();
+        const auto name = sys::fileNameOf(old.path());
         if (name == def.fileName || (name == indexName && !def.indexes.empty())) continue;
-        std::filesystem::remove(old.path(), error);
+        (void)sys::removeFile(old.path());
     }
 }
 

@@ -236,8 +236,8 @@ std::string messageOf(const ToolRun& run) {
 std::string withoutFolder(std::string text, const fs::path& folder) {
     const std::string path = folder.string();
     for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "…");
-    static const std::regex temporary(R"(\.([^/ ]+)\.[0-9]+-[0-9]+\.tmp)");
-    return std::regex_replace(text, temporary, ".$1.PID-N.tmp");
+    static const std::regex temporary(R"(\.~dzd-[0-9]+-[0-9]+\.tmp)");
+    return std::regex_replace(text, temporary, ".~dzd-PID-N.tmp");
 }
 
 void expectOrderlyEnd(const ToolRun& run, const std::vector<fs::path>& folders) {

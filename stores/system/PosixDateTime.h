@@ -1,10 +1,11 @@
-// The result's "fecha": the current date and time as the user's regional settings write them.
+// The date and time in the user's regional formats on POSIX systems, from the locale that the
+// environment names (what localDateTimeText() gives), exposed for its tests.
 #pragma once
 
 #include <ctime>
 #include <string>
 
-namespace importrun {
+namespace stores::sys {
 
 // The locale that decides the formats of dates and times: the first of LC_ALL, LC_TIME and LANG
 // that is set and not empty. Empty when there is none or it is C or POSIX (C.UTF-8 included).
@@ -15,4 +16,4 @@ std::string timeLocaleFromEnvironment();
 // empty locale name, or one that is not installed: "dd/mm/yyyy hh:mm:ss".
 std::string formatDateTime(const std::tm& when, const std::string& localeName);
 
-}  // namespace importrun
+}  // namespace stores::sys

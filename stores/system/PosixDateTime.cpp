@@ -1,8 +1,8 @@
 // The date and time of the result in the user's formats. Windows writes the short date with a
 // four-digit year; glibc's short dates often have two (es_ES: %d/%m/%y), so the year is widened.
-#include "import/DateTimeText.h"
+#include "stores/system/PosixDateTime.h"
 
-#include "import/ImportRun.h"
+#include "stores/System.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace importrun {
+namespace stores::sys {
 namespace {
 
 constexpr const char* kPlainFormat = "%d/%m/%Y %H:%M:%S";
@@ -89,11 +89,13 @@ std::string formatDateTime(const std::tm& when, const std::string& localeName) {
     return format(when, kPlainFormat, nullptr);
 }
 
-std::string currentDateTimeText() {
+std::tm localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return formatDateTime(local, timeLocaleFromEnvironment());
+    return local;
 }
 
-}  // namespace importrun
+std::string localDateTimeText() { return formatDateTime(localNow(), timeLocaleFromEnvironment()); }
+
+}  // namespace stores::sys

@@ -1,6 +1,7 @@
-#include "import/DateTimeText.h"
-#include "import/ImportRun.h"
-#include "support/ImportFixture.h"
+#include "dbf/DbfTestSupport.h"
+#include "stores/System.h"
+#include "stores/system/PosixDateTime.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_s
 
 namespace {
 
-using importtest::ScratchFolder;
+using testsupport::ScratchFolder;
 
 // Sets environment variables for one test and puts the old values back.
 class Environment {
@@ -64,7 +65,7 @@ TEST(DateTimeText, TheLocaleComesFromLcAllThenLcTimeThenLang) {
         environment.set("LC_ALL", c.lcAll);
         environment.set("LC_TIME", c.lcTime);
         environment.set("LANG", c.lang);
-        EXPECT_EQ(importrun::timeLocaleFromEnvironment(), c.locale);
+        EXPECT_EQ(stores::sys::timeLocaleFromEnvironment(), c.locale);
     }
 }
 
@@ -72,10 +73,12 @@ TEST(DateTimeText, TheLocaleComesFromLcAllThenLcTimeThenLang) {
 TEST(DateTimeText, ShortDateWithAFourDigitYearThenLongTime) {
     ScratchFolder locales;
     for (const char* name : {"es_ES", "en_US"}) {
-        const auto made = importtest::runCommand("localedef -i " + std::string(name) + " -f UTF-8 " +
-                                                 importtest::shellQuoted((locales.path() / (std::string(name) + ".UTF-8")).string()));
+        int status = 0;
+        const auto made = dbftest::runCommand("localedef -i " + std::string(name) + " -f UTF-8 " +
+                                              dbftest::shellQuoted((locales.path() / (std::string(name) + ".UTF-8")).string()),
+                                              status);
         ASSERT_TRUE(std::filesystem::exists(locales.path() / (std::string(name) + ".UTF-8")))
-            << "localedef (package locales): " << made.err;
+            << "localedef (package locales): " << made;
     }
     Environment environment;
     environment.set("LOCPATH", locales.path().c_str());
@@ -89,7 +92,7 @@ TEST(DateTimeText, ShortDateWithAFourDigitYearThenLongTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        EXPECT_EQ(importrun::formatDateTime(fifthOfMarch(), c.locale), c.text);
+        EXPECT_EQ(stores::sys::formatDateTime(fifthOfMarch(), c.locale), c.text);
     }
 }
 
@@ -98,7 +101,7 @@ TEST(DateTimeText, WithoutALocaleTheCurrentTimeIsDayMonthYear) {
     environment.set("LC_ALL", nullptr);
     environment.set("LC_TIME", nullptr);
     environment.set("LANG", nullptr);
-    const std::string now = importrun::currentDateTimeText();
+    const std::string now = stores::sys::localDateTimeText();
     EXPECT_TRUE(std::regex_match(now, std::regex(R"([0-3]\d/[01]\d/20\d\d [0-2]\d:[0-5]\d:[0-5]\d)"))) << now;
 }
 
