@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stores::sys {
 
@@ -160,6 +161,16 @@ std::filesystem::path horaviaExchangeFolder();
 std::string localDateTimeText();
 // The current local date and time, broken down.
 std::tm localNow();
+
+// ---- The console
+
+// The program's arguments after its name, as UTF-8 (on Windows from the wide command line, so
+// that names with letters of any language survive).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Writes UTF-8 text to standard output or standard error: as UTF-8 bytes when it goes to a file
+// or a pipe; in a Windows console, so that it reads right there.
+void printText(bool toStandardError, std::string_view text);
 
 // ---- Interruption
 

@@ -3,6 +3,7 @@
 #include "stores/System.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -128,6 +129,16 @@ std::filesystem::path horaviaExchangeFolder() {
         if (!found || name == "KTEMP" || (*found != "KTEMP" && name < *found)) found = name;
     }
     return driveC / (found ? *found : std::string("KTEMP"));
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void printText(bool toStandardError, std::string_view text) {
+    std::FILE* stream = toStandardError ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
 }
 
 }  // namespace stores::sys
