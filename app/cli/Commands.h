@@ -21,6 +21,9 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One line of UTF-8 text on standard output or standard error.
+void printLine(bool toStandardError, const std::string& text);
+
 // Messages of a run: "Proceso finalizado" to stdout, every other message to stderr.
 class ConsoleFrontEnd : public virtual stores::RunFrontEnd {
 public:

@@ -5,12 +5,12 @@
 #include "export/ExportRun.h"
 #include "export/FrameChoice.h"
 #include "stores/Files.h"
+#include "stores/System.h"
 #include "stores/TableCatalogue.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
 #include <algorithm>
-#include <iostream>
 #include <system_error>
 
 namespace app::cli {
@@ -142,19 +142,19 @@ bool isRegularFile(const std::filesystem::path& file) {
 int exportCommand(const std::vector<std::string>& args) {
     const ExportOptions options = parseOptions(args);
     if (options.help) {
-        std::cout << "Uso:\n" << kExportUsage;
+        printLine(false, std::string("Uso:\n") + kExportUsage);
         return kExitFinished;
     }
     exportrun::ExportSettings settings;
-    settings.document = options.document;
+    settings.document = stores::sys::pathFromUtf8(options.document);
     settings.exchangeDir = exchangeDirFrom(options.exchangeDir);
     settings.referenceTable = options.referenceTable
-                                  ? std::filesystem::path(*options.referenceTable)
+                                  ? stores::sys::pathFromUtf8(*options.referenceTable)
                                   : stores::programFolder() / stores::kReferenceTableFile;
     FrameChoiceResult frames;
     if (isRegularFile(settings.document)) frames = prepareFrames(settings.document, options.frames);
     if (!frames.problem.empty()) {
-        std::cerr << frames.problem << std::endl;
+        printLine(true, frames.problem);
         return kExitStopped;
     }
     ExportFrontEnd frontEnd(frames.marcosElegidos);

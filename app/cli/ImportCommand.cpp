@@ -3,7 +3,7 @@
 #include "app/cli/Commands.h"
 #include "import/ImportRun.h"
 
-#include <iostream>
+#include "stores/System.h"
 
 namespace app::cli {
 
@@ -47,14 +47,14 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
 int importCommand(const std::vector<std::string>& args) {
     const ImportOptions options = parseOptions(args);
     if (options.help) {
-        std::cout << "Uso:\n" << kImportUsage;
+        printLine(false, std::string("Uso:\n") + kImportUsage);
         return kExitFinished;
     }
     ConsoleFrontEnd frontEnd;
     const auto result = importrun::runImport(
-        {options.document, exchangeDirFrom(options.exchangeDir), {}}, frontEnd);
+        {stores::sys::pathFromUtf8(options.document), exchangeDirFrom(options.exchangeDir), {}}, frontEnd);
     if (result.outcome != stores::RunOutcome::Finished) return kExitStopped;
-    std::cout << result.resultFile.string() << std::endl;
+    printLine(false, stores::sys::pathText(result.resultFile));
     return kExitFinished;
 }
 

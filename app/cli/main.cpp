@@ -4,22 +4,23 @@
 #include "stores/RunError.h"
 #include "stores/System.h"
 
-#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace app::cli {
 
+void printLine(bool toStandardError, const std::string& text) {
+    stores::sys::printText(toStandardError, text + "\n");
+}
+
 void ConsoleFrontEnd::showMessage(const std::string& text) {
-    auto& stream = text == stores::messages::kProcesoFinalizado ? std::cout : std::cerr;
-    stream << text << std::endl;
+    printLine(text != stores::messages::kProcesoFinalizado, text);
 }
 
 std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
-    if (option) return std::filesystem::path(*option);
+    if (option) return stores::sys::pathFromUtf8(*option);
     return stores::defaultExchangeDir();
 }
 
@@ -45,21 +46,22 @@ void setOnce(std::optional<std::string>& target, std::string value, const std::s
 
 namespace {
 
-void printHelp(std::ostream& out) {
-    out << "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]\n\n"
-        << app::cli::kExportUsage << "\n"
-        << app::cli::kImportUsage << "\n"
-        << "Carpeta de intercambio: --intercambio DIR; si no se indica, la variable de entorno\n"
-           "KTEMP y, sin ella, la carpeta KTEMP de la unidad C: de Wine ($WINEPREFIX o ~/.wine).\n\n"
-           "Estado de salida: 0 si el proceso finaliza (\"Proceso finalizado\" en la salida\n"
-           "estándar); 1 si se detiene con un mensaje o un error (el texto en la salida de\n"
-           "errores); 2 si la orden está mal escrita.\n";
+constexpr const char* kUsageLine =
+    "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]";
+
+void printHelp() {
+    app::cli::printLine(false, std::string(kUsageLine) + "\n\n" + app::cli::kExportUsage + "\n" +
+        app::cli::kImportUsage + "\n" +
+        "Carpeta de intercambio: --intercambio DIR; si no se indica, la variable de entorno\n"
+        "KTEMP y, sin ella, la carpeta KTEMP de la unidad C: de Wine ($WINEPREFIX o ~/.wine).\n\n"
+        "Estado de salida: 0 si el proceso finaliza (\"Proceso finalizado\" en la salida\n"
+        "estándar); 1 si se detiene con un mensaje o un error (el texto en la salida de\n"
+        "errores); 2 si la orden está mal escrita.");
 }
 
 int usageError(const std::string& text) {
-    std::cerr << text << "\n"
-              << "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]\n"
-              << "Más información: DuzezErozaraDiruzidu-cli --help\n";
+    app::cli::printLine(true, text + "\n" + kUsageLine +
+                                  "\nMás información: DuzezErozaraDiruzidu-cli --help");
     return app::cli::kExitUsage;
 }
 
@@ -70,10 +72,10 @@ int main(int argc, char** argv) {
     // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
     // with its error (and the run stops with a message) instead of killing the program.
     stores::sys::installInterruptCleanup();
-    const std::vector<std::string> words(argv + 1, argv + argc);
+    const std::vector<std::string> words = stores::sys::commandLineArguments(argc, argv);
     if (words.empty()) return usageError("Falta la orden: exportar o importar.");
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "ayuda") {
-        printHelp(std::cout);
+        printHelp();
         return kExitFinished;
     }
     const std::vector<std::string> args(words.begin() + 1, words.end());
@@ -84,11 +86,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return usageError(e.what());
     } catch (const stores::RunError& e) {
-        std::cerr << e.what() << std::endl;
+        printLine(true, e.what());
     } catch (const std::bad_alloc&) {
-        std::cerr << "No hay memoria suficiente para terminar el proceso." << std::endl;
+        printLine(true, "No hay memoria suficiente para terminar el proceso.");
     } catch (const std::exception& e) {
-        std::cerr << "Error inesperado: " << e.what() << std::endl;
+        printLine(true, std::string("Error inesperado: ") + e.what());
     }
     return kExitStopped;
 }
