@@ -1,16 +1,25 @@
-// The export run from the input tests on: check the document, the reference table and the
-// exchange directory, load the document, run the seven steps in their fixed order.
+// The export run from the input tests on: check everything it needs from outside, take the
+// exchange folder, ask for the frames, run the seven steps in their fixed order on a new set of
+// tables, and put the set in place of the old one only when every step has finished.
 #include "export/ExportRun.h"
 
 #include "export/ExportSteps.h"
 #include "stores/ExchangeDocument.h"
+#include "stores/ExchangeFolder.h"
 #include "stores/Files.h"
 #include "stores/RunError.h"
+#include "stores/StagedTables.h"
+#include "stores/TableCatalogue.h"
 
 #include <system_error>
 
 namespace exportrun {
 namespace {
+
+namespace fs = std::filesystem;
+namespace sys = stores::sys;
+
+constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
 
 struct NamedStep {
     const char* name;
@@ -35,37 +44,112 @@ private:
     FrontEnd& m_frontEnd;
 };
 
-bool isRegularFile(const std::filesystem::path& file) {
+bool isRegularFile(const fs::path& file) {
     std::error_code error;
-    return !file.empty() && std::filesystem::is_regular_file(file, error);
+    return !file.empty() && fs::is_regular_file(file, error);
 }
 
-bool referenceTableExists(const std::filesystem::path& file) {
+fs::path folderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+bool referenceTableExists(const fs::path& file) {
     if (file.filename().empty()) return false;
-    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    return stores::fileExistsIgnoringCase(folder, file.filename().string());
+    return stores::fileExistsIgnoringCase(folderOf(file), sys::fileNameOf(file));
+}
+
+// The exchange folder's own problems that stop the run before anything is touched.
+std::string folderProblem(const fs::path& dir) {
+    std::error_code error;
+    const auto status = fs::status(dir, error);
+    if (!fs::exists(status))
+        return "No existe la carpeta de intercambio " + sys::pathText(dir) +
+               ". Créela o indique otra; no se ha modificado ninguna tabla.";
+    if (!fs::is_directory(status))
+        return "La carpeta de intercambio " + sys::pathText(dir) +
+               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y "
+               "escribe sus tablas; no se ha modificado ninguna tabla.";
+    return {};
 }
 
 // The document's own problems that stop the run before any table is touched; empty when none.
-std::string documentProblem(stores::ExchangeDocument& document, const std::filesystem::path& file) {
+std::string documentProblem(stores::ExchangeDocument& document, const fs::path& file) {
     if (!document.hasRoot())
-        return "El archivo " + file.string() +
+        return "El archivo " + sys::pathText(file) +
                " no es un documento de intercambio de Veltrana: su elemento raíz no es "
                "SERVICIO. No se ha modificado ninguna tabla.";
     if (document.records(stores::blocks::JORNADAS_ESCOLARES).empty())
-        return "El documento " + file.string() +
+        return "El documento " + sys::pathText(file) +
                " no tiene ningún marco horario (bloque JORNADAS_ESCOLARES). No se ha modificado "
                "ninguna tabla.";
     return {};
 }
 
-void runSteps(ExportContext& context) {
+// `text` as a sentence followed by the one that says no table changed.
+std::string nothingChanged(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text + std::string(kNothingChanged);
+}
+
+// The reference table opens and has the three fields the courses step reads, whatever its rows.
+void checkReferenceTable(const fs::path& file) {
+    using namespace stores::fields;
+    const auto found = stores::findFileIgnoringCase(folderOf(file), sys::fileNameOf(file));
+    std::error_code error;
+    if (found && fs::is_directory(*found, error))
+        throw stores::RunError("La tabla de referencia " + sys::pathText(*found) +
+                               " es una carpeta, no una tabla dBase." + std::string(kNothingChanged));
+    try {
+        auto table = stores::dbf::Table::open(folderOf(file), sys::fileNameOf(file));
+        for (const auto field : {X_OFERTAMATRIG, NIVEL_ABREV, ESTUDIO}) {
+            bool present = false;
+            for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
+            if (!present)
+                throw stores::RunError("La tabla de referencia " + sys::pathText(table.path()) +
+                                       " no tiene el campo " + std::string(field) +
+                                       ", que la exportación necesita.");
+        }
+        table.close();
+    } catch (const stores::RunError& error) {
+        throw stores::RunError(nothingChanged(error.what()));
+    }
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A step's failure names the tables by where they will be, not by the hidden folder where the
+// new set is written, and says that the folder is as it was.
+void runSteps(ExportContext& context, const fs::path& exchangeDir) {
     for (const auto& step : kSteps) {
         try {
             step.run(context);
         } catch (const stores::RunError& error) {
-            throw stores::RunError(std::string(step.name) + ": " + error.what());
+            const std::string text = replaced(error.what(), sys::pathText(context.exchangeDir),
+                                              sys::pathText(exchangeDir));
+            throw stores::RunError(nothingChanged(std::string(step.name) + ": " + text));
         }
+    }
+}
+
+// Every file the old set may have that the new one must not keep: the index files of the tables
+// without one, and JORNADAS.DBF.
+std::vector<std::string> filesOfTheOldSet() {
+    std::vector<std::string> files;
+    for (const auto table : stores::exchangeTablesInCreationOrder())
+        for (auto& file : stores::filesDeletedFirst(table)) files.push_back(std::move(file));
+    files.push_back(std::string(stores::tables::JORNADAS) + ".DBF");
+    return files;
+}
+
+void countRows(const fs::path& dir, stores::RunSummary& summary) {
+    for (const auto table : stores::exchangeTablesInCreationOrder()) {
+        auto opened = stores::dbf::Table::open(dir, std::string(table) + ".DBF");
+        summary.tables.push_back({std::string(table), opened.rowCount()});
+        opened.close();
     }
 }
 
@@ -80,33 +164,37 @@ stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd)
         frontEnd.showMessage(std::string(kNivelexNoEncontrado));
         return stores::RunOutcome::Stopped;
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(settings.exchangeDir, error)) {
-        frontEnd.showMessage("No existe la carpeta de intercambio " +
-                             settings.exchangeDir.string() +
-                             ". Créela o indique otra; no se ha modificado ninguna tabla.");
+    if (const auto problem = folderProblem(settings.exchangeDir); !problem.empty()) {
+        frontEnd.showMessage(problem);
         return stores::RunOutcome::Stopped;
     }
+    auto folder = stores::ExchangeFolder::take(settings.exchangeDir);
     auto document = stores::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
         return stores::RunOutcome::Stopped;
     }
-    std::string stopMessage;
-    {
-        BusyScope busy(frontEnd);
-        ExportContext context(document, settings, frontEnd);
-        try {
-            runSteps(context);
-        } catch (const RunStopped& stop) {
-            stopMessage = stop.message;
-        }
-    }
-    if (!stopMessage.empty()) {
-        frontEnd.showMessage(stopMessage);
+    checkReferenceTable(settings.referenceTable);
+    auto frames = decideFrames(document, settings.document, frontEnd);
+    if (!frames.frames) {
+        frontEnd.showMessage(frames.stopMessage);
         return stores::RunOutcome::Stopped;
     }
-    frontEnd.showMessage(std::string(stores::messages::kProcesoFinalizado));
+
+    stores::RunSummary summary;
+    summary.run = "exportar";
+    summary.exchangeDir = settings.exchangeDir;
+    for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
+    {
+        BusyScope busy(frontEnd);
+        stores::StagedTables staged(folder);
+        ExportContext context(document, staged.dir(), settings.referenceTable,
+                              std::move(*frames.frames), summary);
+        runSteps(context, settings.exchangeDir);
+        countRows(staged.dir(), summary);
+        staged.commit(filesOfTheOldSet());
+    }
+    frontEnd.showFinished(summary);
     return stores::RunOutcome::Finished;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace exportrun {
 
@@ -19,6 +20,9 @@ struct FrameAnswer {
     bool cancelled = false;
     bool eleccionValida = false;
     std::string marcosElegidos;  // cp1252, one 10-character piece per chosen frame
+    // The chosen frame records by their place in the document, from 0, when the question knows
+    // them (the list of the dialog does): they tell apart records that share a code.
+    std::vector<std::size_t> positions;
 };
 
 class FrontEnd : public virtual stores::RunFrontEnd {

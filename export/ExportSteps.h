@@ -8,35 +8,56 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace exportrun {
 
+// The codes of the chosen frames, and the chosen frame records by their place in the document.
+// A second code exists only when two frames were chosen, so with one frame a slot or frame
+// record without a code is not taken for a second frame.
+struct ChosenFrames {
+    std::string first;
+    std::optional<std::string> second;
+    std::vector<std::size_t> records;  // in document order
+
+    bool isFirst(const std::string& code) const { return code == first; }
+    bool isSecond(const std::string& code) const { return second && code == *second; }
+    bool contains(const std::string& code) const { return isFirst(code) || isSecond(code); }
+};
+
 // One run's state. The lists are made for every run, so a run after a failed one starts clean.
 struct ExportContext {
-    ExportContext(stores::ExchangeDocument& document, const ExportSettings& settings,
-                  FrontEnd& frontEnd)
+    ExportContext(stores::ExchangeDocument& document, std::filesystem::path tablesDir,
+                  std::filesystem::path referenceTable, ChosenFrames frames,
+                  stores::RunSummary& summary)
         : document(document),
-          documentFile(settings.document),
-          exchangeDir(settings.exchangeDir),
-          referenceTable(settings.referenceTable),
-          frontEnd(frontEnd) {}
+          exchangeDir(std::move(tablesDir)),
+          referenceTable(std::move(referenceTable)),
+          frames(std::move(frames)),
+          summary(summary) {}
 
     stores::ExchangeDocument& document;
-    std::filesystem::path documentFile;
-    std::filesystem::path exchangeDir;
+    std::filesystem::path exchangeDir;  // where the steps write: the new set, not yet in place
     std::filesystem::path referenceTable;
-    FrontEnd& frontEnd;
+    ChosenFrames frames;
+    stores::RunSummary& summary;
     UsedCodes codigosUsados{UsedCodes::LetterCase::Counts};
     std::unordered_set<std::string> nombresUsados;  // upper-cased subject names, case counts
 };
 
-// The run stops here with a message of its own (shown by the front end), not with an error.
-struct RunStopped {
-    std::string message;  // UTF-8
+// The frames the run applies, or the message with which it stops instead: the user gave up the
+// question, a chosen code names two frame records and the question did not say which, or the
+// two chosen records have one code. Asks only with two or more frames.
+struct FrameDecision {
+    std::optional<ChosenFrames> frames;
+    std::string stopMessage;  // UTF-8
 };
+FrameDecision decideFrames(stores::ExchangeDocument& document,
+                           const std::filesystem::path& documentFile, FrontEnd& frontEnd);
 
 void ExportarMaterias(ExportContext& context);
 void ExportarActividades(ExportContext& context);

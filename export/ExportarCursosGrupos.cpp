@@ -4,6 +4,7 @@
 
 #include "export/WholeNumber.h"
 #include "stores/RunError.h"
+#include "stores/System.h"
 #include "stores/TableCatalogue.h"
 #include "text/Clipper.h"
 
@@ -27,7 +28,7 @@ class ReferenceLevels {
 public:
     explicit ReferenceLevels(const std::filesystem::path& file)
         : m_table(Table::open(file.has_parent_path() ? file.parent_path() : ".",
-                              file.filename().string())) {}
+                              stores::sys::fileNameOf(file))) {}
 
     const std::optional<Level>& find(std::int32_t key) {
         const auto known = m_found.find(key);

@@ -20,41 +20,6 @@ using stores::dbf::Table;
 
 constexpr std::size_t kPiece = 10;
 
-// The codes of the chosen frames. A second code exists only when two frames were chosen, so
-// with one frame a slot or frame record without a code is not taken for a second frame.
-struct ChosenFrames {
-    std::string first;
-    std::optional<std::string> second;
-
-    bool isFirst(const std::string& code) const { return code == first; }
-    bool isSecond(const std::string& code) const { return second && code == *second; }
-    bool contains(const std::string& code) const { return isFirst(code) || isSecond(code); }
-};
-
-std::string askUntilValid(ExportContext& context) {
-    for (;;) {
-        const FrameAnswer answer = context.frontEnd.askFrames(context.documentFile);
-        if (answer.cancelled)
-            throw RunStopped{
-                "Exportación detenida: no se ha elegido ningún marco horario. Las tablas de "
-                "los pasos anteriores ya están escritas; DIASHORAST, DIASHORAST2 y PERIODOS no "
-                "se han modificado."};
-        if (answer.eleccionValida) return answer.marcosElegidos;
-    }
-}
-
-ChosenFrames chooseFrames(ExportContext& context,
-                          const std::vector<stores::DocumentRecord>& frames) {
-    std::string choice;
-    if (frames.size() >= 2)
-        choice = askUntilValid(context);
-    else if (!frames.empty())
-        choice = frames.front().trimmed(0);
-    if (choice.size() == 2 * kPiece)
-        return {text::AllTrim(choice.substr(0, kPiece)), text::AllTrim(choice.substr(kPiece))};
-    return {text::AllTrim(text::Left(choice, kPiece)), std::nullopt};
-}
-
 // "540" -> "09:00": hours and minutes, each given a leading "0" when it is one character.
 std::string twoDigits(std::int64_t value) {
     std::string digits = std::to_string(value);
@@ -145,14 +110,15 @@ void writeSlots(ExportContext& context, const ChosenFrames& chosen) {
     table.close();
 }
 
+// One row for every chosen frame record, in document order.
 void writePeriods(ExportContext& context, const std::vector<stores::DocumentRecord>& frames,
                   const ChosenFrames& chosen) {
     auto table = Table::open(context.exchangeDir, "PERIODOS.DBF");
-    for (const auto& frame : frames) {
-        const std::string code = frame.trimmed(0);
-        if (!chosen.contains(code)) continue;
+    for (const auto position : chosen.records) {
+        const auto& frame = frames[position];
+        if (!chosen.contains(frame.trimmed(0))) continue;  // a code longer than ten characters
         table.append();
-        table.setText(CJORNADA, code);
+        table.setText(CJORNADA, frame.trimmed(0));
         table.setText(JORNADA, frame.trimmed(1));
         table.setText(FECINI, frame.trimmed(2));
         table.setText(FECFIN, frame.trimmed(3));
@@ -165,8 +131,7 @@ void writePeriods(ExportContext& context, const std::vector<stores::DocumentReco
 
 void ExportarTramos(ExportContext& context) {
     const auto frames = context.document.records(stores::blocks::JORNADAS_ESCOLARES);
-    // Asked before anything is deleted, so a question the user gives up leaves these tables.
-    const ChosenFrames chosen = chooseFrames(context, frames);
+    const ChosenFrames& chosen = context.frames;
     const auto& dir = context.exchangeDir;
     stores::deleteTableFiles(dir, stores::tables::DIASHORAST);
     stores::deleteTableFiles(dir, stores::tables::DIASHORAST2);

@@ -69,6 +69,7 @@ ClosingCheck FrameChoice::close(const std::vector<std::string>& items,
         std::string piece = text::Left(items[i], 10);
         piece.resize(10, ' ');
         check.marcosElegidos += piece;
+        check.positions.push_back(i);
     }
     return check;
 }

@@ -25,6 +25,7 @@ struct ClosingCheck {
     bool eleccionValida = false;
     std::string marcosElegidos;  // every selected item, in list order, as a 10-character piece
     std::string message;         // UTF-8; empty when the choice is valid
+    std::vector<std::size_t> positions;  // the selected items' places in the list, from 0
 };
 
 class FrameChoice {

@@ -1,22 +1,29 @@
-// The import run's frame: check the input, open the tables, read the school year and the
-// period, rebuild the document around the teacher schedules and save it beside the input.
+// The import run's frame: check the input, take the exchange folder, open the tables, read the
+// school year and the period, rebuild the document around the teacher schedules and save it
+// beside the input.
 #include "import/ImportRun.h"
 
 #include "import/ImportTables.h"
+#include "import/ImportTally.h"
 #include "import/ResultDocument.h"
 #include "import/TeacherSchedules.h"
 #include "stores/ExchangeDocument.h"
-#include "stores/Files.h"
+#include "stores/ExchangeFolder.h"
+#include "stores/ReplacingFile.h"
 #include "stores/RunError.h"
 #include "stores/System.h"
 #include "stores/TableCatalogue.h"
-#include "text/Cp1252.h"
 
+#include <chrono>
+#include <ctime>
+#include <optional>
 #include <system_error>
 
 namespace importrun {
 namespace {
 
+namespace fs = std::filesystem;
+namespace sys = stores::sys;
 using stores::RunError;
 using stores::RunFrontEnd;
 using stores::RunOutcome;
@@ -42,15 +49,16 @@ private:
     bool m_busy = true;
 };
 
-std::string schoolYearOf(stores::ExchangeDocument& document, const std::filesystem::path& file) {
+std::string schoolYearOf(stores::ExchangeDocument& document, const fs::path& file) {
     if (auto year = document.schoolYear()) return *year;
-    throw RunError("El documento \"" + file.string() +
+    throw RunError("El documento \"" + sys::pathText(file) +
                    "\" no tiene datos en /SERVICIO/BLOQUE_DATOS, de donde se toma el año "
                    "académico. No se ha guardado ningún resultado.");
 }
 
-PeriodDates readPeriod(const std::filesystem::path& exchangeDir) {
-    auto periodos = stores::dbf::Table::open(exchangeDir, kPeriodosFile);
+PeriodDates readPeriod(const fs::path& file) {
+    auto periodos = stores::dbf::Table::open(file.parent_path(), sys::fileNameOf(file));
+    requireFields(periodos, fieldsReadFrom(stores::tables::PERIODOS));
     periodos.first();
     PeriodDates period{periodos.text(stores::fields::FECINI), periodos.text(stores::fields::FECFIN)};
     periodos.close();
@@ -58,44 +66,102 @@ PeriodDates readPeriod(const std::filesystem::path& exchangeDir) {
 }
 
 std::string fechaOf(const ImportSettings& settings) {
-    return text::cp1252FromUtf8(settings.dateTime ? settings.dateTime() : currentDateTimeText());
+    return settings.dateTime ? settings.dateTime() : currentDateTimeText();
+}
+
+std::optional<fs::file_time_type> modified(const fs::path& file) {
+    std::error_code error;
+    const auto time = fs::last_write_time(file, error);
+    if (error) return std::nullopt;
+    return time;
+}
+
+std::string shownTime(fs::file_time_type time) {
+    const std::time_t when = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(time)));
+    char text[32] = "";
+    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", std::localtime(&when));
+    return text;
+}
+
+// SOLUC written before the tables of the last export was solved on other school data: its
+// lessons may land on the wrong teachers, groups or slots. The run goes on, and says so.
+std::optional<stores::SummaryWarning> staleSolution(const stores::ExchangeFolder& folder) {
+    const auto soluc = folder.find(std::string(stores::tables::SOLUC) + ".DBF");
+    const auto solved = soluc ? modified(*soluc) : std::nullopt;
+    if (!solved) return std::nullopt;
+    std::optional<fs::file_time_type> exported;
+    for (const auto table : stores::exchangeTablesInCreationOrder()) {
+        const auto file = folder.find(std::string(table) + ".DBF");
+        const auto time = file ? modified(*file) : std::nullopt;
+        if (time && (!exported || *time < *exported)) exported = time;
+    }
+    if (!exported || !(*solved < *exported)) return std::nullopt;
+    return stores::SummaryWarning{
+        "soluc-anterior",
+        "SOLUC.DBF (" + shownTime(*solved) + ") es anterior a las tablas de la última exportación (" +
+            shownTime(*exported) + "): Horavia lo resolvió con otros datos del centro, y puede "
+            "que sus clases no correspondan a los profesores, grupos y tramos de ahora. Resuelva "
+            "el horario de nuevo en Horavia y vuelva a importar",
+        0, {}};
 }
 
 }  // namespace
 
-std::string currentDateTimeText() { return stores::sys::localDateTimeText(); }
+std::string currentDateTimeText() { return sys::localDateTimeText(); }
 
-std::filesystem::path resultPathFor(const std::filesystem::path& document) {
-    return document.parent_path() / (std::string(kResultPrefix) + document.filename().string());
+fs::path resultPathFor(const fs::path& document) {
+    return document.parent_path() /
+           sys::pathFromUtf8(std::string(kResultPrefix) + sys::fileNameOf(document));
 }
 
 ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(settings.document, error)) {
+    if (!fs::is_regular_file(settings.document, error)) {
         frontEnd.showMessage(std::string(stores::messages::kNoExisteArchivo));
         return {RunOutcome::NoDocument, {}};
     }
     BusyScope busy(frontEnd);
-    auto tables = ImportTables::open(settings.exchangeDir);
+    auto folder = stores::ExchangeFolder::take(settings.exchangeDir,
+                                               stores::ExchangeFolder::Use::Reading);
+    auto tables = ImportTables::open(folder);
     auto document = stores::ExchangeDocument::load(settings.document);
     const std::string schoolYear = schoolYearOf(document, settings.document);
-    if (!stores::fileExistsIgnoringCase(settings.exchangeDir, kPeriodosFile)) {
+    const auto periodos = folder.find(kPeriodosFile);
+    if (!periodos) {
         busy.end();
         frontEnd.showMessage(std::string(kPeriodosNoEncontrado));
         return {RunOutcome::Stopped, {}};
     }
-    const PeriodDates period = readPeriod(settings.exchangeDir);
+    const PeriodDates period = readPeriod(*periodos);
+
+    stores::RunSummary summary;
+    summary.run = "importar";
+    summary.exchangeDir = settings.exchangeDir;
+    for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
+    if (auto stale = staleSolution(folder)) summary.warnings.push_back(std::move(*stale));
 
     const auto teachers = readTeachers(tables.table(stores::tables::PROFT));
     const auto teacherCount = tables.table(stores::tables::PROFT).rowCount();
     auto horarios = rebuildDocument(document, {fechaOf(settings), schoolYear, teacherCount});
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables);
+    ImportTally tally;
+    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally);
     tables.close();
 
     const auto resultFile = resultPathFor(settings.document);
+    // What earlier imports that died left beside the result goes; only files of this program.
+    if (stores::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path()
+                                                                           : fs::path(".")) > 0)
+        summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
+                                    "que dejó junto al documento una importación que no terminó.", 0, {}});
     document.xml().save(resultFile);
     busy.end();
-    frontEnd.showMessage(std::string(stores::messages::kProcesoFinalizado));
+    summary.resultFile = resultFile;
+    summary.teachers = teacherCount;
+    summary.lessons = tally.lessons;
+    for (auto& warning : tally.warnings()) summary.warnings.push_back(std::move(warning));
+    frontEnd.showFinished(summary);
     return {RunOutcome::Finished, resultFile};
 }
 

@@ -5,14 +5,15 @@
 #include "stores/RunError.h"
 #include "stores/TableCatalogue.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace importrun {
 namespace {
 
 using stores::RunError;
+namespace sys = stores::sys;
 
 // The window's components that the import run opens: every one but the reference table's.
 std::vector<std::string_view> tablesInOpeningOrder() {
@@ -22,10 +23,10 @@ std::vector<std::string_view> tablesInOpeningOrder() {
     return names;
 }
 
-void requireTableFile(const std::filesystem::path& dir, std::string_view table) {
+std::filesystem::path requireTableFile(const stores::ExchangeFolder& folder, std::string_view table) {
     const std::string file = std::string(table) + ".DBF";
-    if (stores::fileExistsIgnoringCase(dir, file)) return;
-    const std::string where = " en la carpeta de intercambio " + dir.string() + ".";
+    if (auto found = folder.find(file)) return *found;
+    const std::string where = " en la carpeta de intercambio " + sys::pathText(folder.path()) + ".";
     if (table == stores::tables::SOLUC)
         throw RunError("No se encuentra " + file + where +
                        " Horavia todavía no ha resuelto el horario: resuélvalo en Horavia y "
@@ -36,16 +37,43 @@ void requireTableFile(const std::filesystem::path& dir, std::string_view table) 
 
 }  // namespace
 
-ImportTables ImportTables::open(const std::filesystem::path& exchangeDir) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(exchangeDir, error))
-        throw RunError("No existe la carpeta de intercambio " + exchangeDir.string() + ".");
+const std::vector<std::string_view>& fieldsReadFrom(std::string_view table) {
+    using namespace stores::fields;
+    namespace t = stores::tables;
+    static const std::map<std::string_view, std::vector<std::string_view>> read = {
+        {t::SOLUC, {PROF, DIA, HORA, MARCO, ASIG, CODGRUPO, TAREA, AULA}},
+        {t::GRUPOST, {ABREV, CLAVE}},
+        {t::CURSOST, {}},
+        {t::PROFT, {X_EMPLEADO, F_TOMAPOS, ABREV}},
+        {t::AULAT, {}},
+        {t::ASIGNOMT, {COD, CODTAREA}},
+        {t::DIASHORAST, {DIHO, MARCO, DIA, CODDIHO, HORADESDE, HORAHASTA}},
+        {t::ASIGT, {CASIG, CGRUP, CLAVE, CLAVECURSO}},
+        {t::PERIODOS, {FECINI, FECFIN}},
+    };
+    return read.at(table);
+}
+
+void requireFields(const stores::dbf::Table& table, const std::vector<std::string_view>& fields) {
+    for (const auto field : fields) {
+        bool present = false;
+        for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
+        if (!present)
+            throw RunError("La tabla " + sys::pathText(table.path()) + " no tiene el campo " +
+                           std::string(field) + ", que la importación lee. No se ha guardado "
+                           "ningún resultado.");
+    }
+}
+
+ImportTables ImportTables::open(const stores::ExchangeFolder& folder) {
     const auto names = tablesInOpeningOrder();
     std::vector<stores::dbf::Table> tables;
     tables.reserve(names.size());
     for (const auto name : names) {
-        requireTableFile(exchangeDir, name);
-        tables.push_back(stores::dbf::Table::open(exchangeDir, name, stores::dbf::OpenMode::Exclusive));
+        const auto file = requireTableFile(folder, name);
+        tables.push_back(stores::dbf::Table::open(file.parent_path(), sys::fileNameOf(file),
+                                                  stores::dbf::OpenMode::Exclusive));
+        requireFields(tables.back(), fieldsReadFrom(name));
     }
     return ImportTables(names, std::move(tables));
 }

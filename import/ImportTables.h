@@ -1,6 +1,7 @@
 // The eight exchange tables that the import run holds open, exclusively, while it works.
 #pragma once
 
+#include "stores/ExchangeFolder.h"
 #include "stores/dbf/Table.h"
 
 #include <filesystem>
@@ -12,9 +13,10 @@ namespace importrun {
 class ImportTables {
 public:
     // Opens SOLUC, GRUPOST, CURSOST, PROFT, AULAT, ASIGNOMT, DIASHORAST and ASIGT, in this
-    // order, each exclusively. A missing folder or table is a RunError that says what to do
-    // first: export the school document, or solve the timetable in Horavia (SOLUC).
-    static ImportTables open(const std::filesystem::path& exchangeDir);
+    // order, each exclusively. A missing table is a RunError that says what to do first: export
+    // the school document, or solve the timetable in Horavia (SOLUC). A table that lacks a field
+    // the run reads is refused at once, whatever its rows.
+    static ImportTables open(const stores::ExchangeFolder& folder);
 
     // Closes them in the order they were opened. A table not closed here is closed when the
     // object goes.
@@ -29,5 +31,11 @@ private:
     std::vector<std::string_view> m_names;
     std::vector<stores::dbf::Table> m_tables;
 };
+
+// The fields of `table` that the import run reads (PERIODOS included).
+const std::vector<std::string_view>& fieldsReadFrom(std::string_view table);
+
+// A RunError naming the table and the first of `fields` it lacks; nothing when it has them all.
+void requireFields(const stores::dbf::Table& table, const std::vector<std::string_view>& fields);
 
 }  // namespace importrun

@@ -44,7 +44,7 @@ stores::XmlNode rebuildDocument(stores::ExchangeDocument& document, const Result
     servicio.setAttribute("modulo", "HORARIOS");
     servicio.setAttribute("tipo", "I");
     servicio.setAttribute("autor", "HORARIOS");
-    servicio.setAttribute("fecha", header.fecha);
+    servicio.setAttributeUtf8("fecha", header.fecha);
     xml.documentNode().appendChild(servicio);
     xml.selectSingle(kRootPath).appendChild(xml.createElement("BLOQUE_DATOS"));
 

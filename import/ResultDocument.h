@@ -12,7 +12,7 @@
 namespace importrun {
 
 struct ResultHeader {
-    std::string fecha;       // cp1252
+    std::string fecha;       // UTF-8, as the user's locale writes it
     std::string schoolYear;  // cp1252, at most 4 characters
     std::int64_t teacherCount = 0;
 };

@@ -2,6 +2,8 @@
 #include "import/SolutionLessons.h"
 
 #include "stores/TableCatalogue.h"
+#include "text/Clipper.h"
+#include "text/Cp1252.h"
 
 namespace importrun {
 namespace {
@@ -24,14 +26,22 @@ Lesson lessonAt(stores::dbf::Table& soluc, std::int32_t day) {
 }  // namespace
 
 SolutionLessons SolutionLessons::read(stores::dbf::Table& soluc,
-                                      const std::unordered_set<std::string>& teachers) {
+                                      const std::unordered_set<std::string>& teachers,
+                                      ImportTally& tally) {
     SolutionLessons lessons;
-    if (teachers.empty()) return lessons;
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
         std::string abrev = soluc.text(fields::PROF);
-        if (!teachers.contains(abrev)) continue;
+        if (!teachers.contains(abrev)) {
+            tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(abrev)) + "»");
+            continue;
+        }
         const std::int32_t day = soluc.integer(fields::DIA);
-        if (day == 0) continue;
+        if (day == 0) {
+            tally.notPlaced.add(text::utf8FromCp1252(text::AllTrim(abrev) + " " +
+                                                     text::AllTrim(soluc.text(fields::ASIG)) + " " +
+                                                     text::AllTrim(soluc.text(fields::CODGRUPO))));
+            continue;
+        }
         lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, day));
     }
     return lessons;

@@ -31,10 +31,13 @@ bool isBlank(const std::string& value) { return text::AllTrim(value).empty(); }
 
 std::string quoted(const std::string& cp1252) { return "\"" + text::utf8FromCp1252(cp1252) + "\""; }
 
+std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text::AllTrim(cp1252)); }
+
 class ScheduleWriter {
 public:
-    ScheduleWriter(XmlDocument& document, const PeriodDates& period, ExchangeLookups& lookups)
-        : m_document(document), m_period(period), m_lookups(lookups) {}
+    ScheduleWriter(XmlDocument& document, const PeriodDates& period, ExchangeLookups& lookups,
+                   ImportTally& tally)
+        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally) {}
 
     void appendTeacher(XmlNode horarios, std::int64_t number, const Teacher& teacher,
                        const std::vector<Lesson>& lessons) {
@@ -65,6 +68,7 @@ private:
         const Slot* slot = m_lookups.slot(lesson.dia + std::to_string(lesson.hour),
                                           lesson.marco.substr(0, 1));
         const std::string* unit = m_lookups.unit(lesson.codgrupo);
+        noteMisses(teacher, lesson, slot != nullptr, assignment != nullptr, unit != nullptr);
         return {slot ? slot->dia : "",
                 slot ? slot->coddiho : "",
                 isBlank(lesson.aula) ? "" : lesson.aula,
@@ -76,6 +80,17 @@ private:
                 minutes(slot ? slot->horaDesde : "", fields::HORADESDE, teacher, lesson),
                 minutes(slot ? slot->horaHasta : "", fields::HORAHASTA, teacher, lesson),
                 activityOf(lesson)};
+    }
+
+    void noteMisses(const Teacher& teacher, const Lesson& lesson, bool slot, bool assignment, bool unit) {
+        ++m_tally.lessons;
+        if (!slot)
+            m_tally.slotNotFound.add(shown(teacher.abrev) + " el día " + shown(lesson.dia) +
+                                     ", hora " + std::to_string(lesson.hour) + ", marco «" +
+                                     shown(lesson.marco.substr(0, 1)) + "»");
+        if (!assignment)
+            m_tally.assignmentNotFound.add(shown(lesson.asig) + " en " + shown(lesson.codgrupo));
+        if (!unit) m_tally.unitNotFound.add("«" + shown(lesson.codgrupo) + "»");
     }
 
     std::string activityOf(const Lesson& lesson) {
@@ -100,6 +115,7 @@ private:
     XmlDocument& m_document;
     const PeriodDates& m_period;
     ExchangeLookups& m_lookups;
+    ImportTally& m_tally;
 };
 
 }  // namespace
@@ -114,15 +130,15 @@ std::vector<Teacher> readTeachers(stores::dbf::Table& proft) {
 
 void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables) {
+                            ImportTables& tables, ImportTally& tally) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
-    const auto lessons = SolutionLessons::read(tables.table(stores::tables::SOLUC), abbreviations);
+    const auto lessons = SolutionLessons::read(tables.table(stores::tables::SOLUC), abbreviations, tally);
     ExchangeLookups lookups(tables.table(stores::tables::ASIGT),
                             tables.table(stores::tables::ASIGNOMT),
                             tables.table(stores::tables::DIASHORAST),
                             tables.table(stores::tables::GRUPOST));
-    ScheduleWriter writer(document, period, lookups);
+    ScheduleWriter writer(document, period, lookups, tally);
     std::int64_t number = 0;
     for (const auto& teacher : teachers)
         writer.appendTeacher(horarios, ++number, teacher, lessons.of(teacher.abrev));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/ImportTables.h"
+#include "import/ImportTally.h"
 #include "stores/XmlDocument.h"
 
 #include <string>
@@ -26,9 +27,9 @@ std::vector<Teacher> readTeachers(stores::dbf::Table& proft);
 
 // Appends the group of every teacher, in order, to `horarios` (the HORARIOS_REGULARES group).
 // A slot time that is no hh:mm stops with a RunError naming the teacher, the lesson's day and
-// hour, and the value.
+// hour, and the value. What could not be carried over is counted in `tally`.
 void appendTeacherSchedules(stores::XmlDocument& document, stores::XmlNode horarios,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables);
+                            ImportTables& tables, ImportTally& tally);
 
 }  // namespace importrun

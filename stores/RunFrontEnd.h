@@ -2,6 +2,8 @@
 // system's messages, and show that it is busy. A run never shows anything itself.
 #pragma once
 
+#include "stores/RunSummary.h"
+
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,12 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // true while the run works (hourglass cursor), false when it has stopped working.
     virtual void setBusy(bool busy) = 0;
+    // The end of a finished run: "Proceso finalizado" and what the run did. By default the
+    // message alone, with the warnings under it when there are any.
+    virtual void showFinished(const RunSummary& summary);
 };
+
+// "Proceso finalizado", then the warnings when there are any.
+std::string finishedMessage(const RunSummary& summary, bool withDetails);
 
 }  // namespace stores

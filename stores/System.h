@@ -26,6 +26,8 @@ std::string errorText(Error error);
 Error noSpaceError();
 bool isNotFound(Error error);
 bool isAlreadyThere(Error error);
+// Permission denied, or a disk or folder that takes no changes.
+bool isAccessDenied(Error error);
 
 // ---- Paths
 

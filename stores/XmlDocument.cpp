@@ -403,7 +403,7 @@ std::string toXmlText(std::string_view cp1252) {
     std::string safe(cp1252);
     for (char& c : safe) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') c = '?';
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || !text::isDefinedInCp1252(c)) c = '?';
     }
     return text::utf8FromCp1252(safe);
 }
@@ -730,6 +730,19 @@ void XmlNode::setAttribute(std::string_view name, std::string_view value) {
     const std::string utf8Name = checkedName(name);
     const std::string utf8Value = toXmlText(value);
     made(xmlSetProp(element, xml(utf8Name), xml(utf8Value)));
+}
+
+void XmlNode::setAttributeUtf8(std::string_view name, std::string_view utf8Value) {
+    xmlNodePtr element = elementOf(m_node);
+    // Bytes that are not UTF-8 become '?' (through cp1252), and so do the control characters
+    // that XML cannot carry.
+    std::string safe(utf8Value);
+    if (xmlCheckUTF8(xml(safe)) == 0) safe = toXmlText(text::cp1252FromUtf8(utf8Value));
+    for (char& c : safe) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') c = '?';
+    }
+    made(xmlSetProp(element, xml(checkedName(name)), xml(safe)));
 }
 
 void XmlNode::setAttribute(std::string_view name, std::int64_t value) {

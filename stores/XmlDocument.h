@@ -36,6 +36,8 @@ public:
     void appendChild(XmlNode child);
     void setAttribute(std::string_view name, std::string_view value);
     void setAttribute(std::string_view name, std::int64_t value);
+    // A value that is UTF-8 text already (not cp1252): every character it holds is kept.
+    void setAttributeUtf8(std::string_view name, std::string_view utf8Value);
     void setText(std::string_view value);           // content becomes exactly this text
 
     // Turns this element, with everything in it, into the text that save() writes for it at this

@@ -69,9 +69,15 @@ constexpr std::array<char16_t, 128> kCp850High = {{
 
 constexpr char kUnmappable = '?';
 
+bool isUndefinedInCp1252(std::uint32_t byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// The five code points that stand for cp1252's undefined bytes are outside the code page too.
 char cp1252ByteFor(std::uint32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
         return static_cast<char>(codePoint);
+    if (isUndefinedInCp1252(codePoint)) return kUnmappable;
     for (std::size_t i = 0; i < 32; ++i)
         if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
     return kUnmappable;
@@ -115,6 +121,8 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
 }
 
 }  // namespace
+
+bool isDefinedInCp1252(char byte) { return !isUndefinedInCp1252(static_cast<unsigned char>(byte)); }
 
 std::string cp1252FromUtf8(std::string_view utf8) {
     std::string out;

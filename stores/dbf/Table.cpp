@@ -4,6 +4,7 @@
 
 #include "stores/Files.h"
 #include "stores/RunError.h"
+#include "stores/System.h"
 #include "stores/dbf/ByteFile.h"
 #include "stores/dbf/FieldValue.h"
 #include "stores/dbf/FilterText.h"
@@ -232,13 +233,15 @@ Table Table::open(const std::filesystem::path& dir, std::string_view tableName, 
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
         throw RunError("No existe la carpeta " + sys::pathText(dir) + ".");
-    const auto found = findFileIgnoringCase(dir, fileName);
+    // The name as given is taken at once; only a name in another letter case needs a listing.
+    std::optional<std::filesystem::path> found = dir / sys::pathFromUtf8(fileName);
+    if (!std::filesystem::is_regular_file(*found, error)) found = findFileIgnoringCase(dir, fileName);
     if (!found)
         throw RunError("No existe la tabla " + fileName + " en la carpeta " + sys::pathText(dir) + ".");
-    ByteFile file = ByteFile::openExisting(*found);
     const bool exclusive = mode == OpenMode::Exclusive;
+    ByteFile file = ByteFile::openExisting(*found, exclusive ? sys::Sharing::Nobody : sys::Sharing::Everyone);
     if (!file.tryLock(exclusive ? LockKind::Exclusive : LockKind::Shared))
-        throw RunError("La tabla " + found->string() + " está en uso y no se puede abrir" +
+        throw RunError("La tabla " + sys::pathText(*found) + " está en uso y no se puede abrir" +
                        (exclusive ? " en exclusiva." : "."));
     return Table(std::make_unique<Impl>(std::move(file)));
 }

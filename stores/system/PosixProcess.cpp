@@ -58,6 +58,7 @@ std::string errorText(Error error) {
 Error noSpaceError() { return ENOSPC; }
 bool isNotFound(Error error) { return error == ENOENT; }
 bool isAlreadyThere(Error error) { return error == EEXIST; }
+bool isAccessDenied(Error error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 std::string pathText(const std::filesystem::path& path) {
     const std::string& bytes = path.native();

@@ -1,7 +1,7 @@
 // A disk that fills up in the middle of an export, at many points along the run: the run stops
-// naming the step and the table, every table on disk opens in an independent reader (dbfread),
-// the tables written before are whole, and the one being written holds the rows stored so far or
-// is absent.
+// naming the step and the table, and the exchange folder holds the earlier export byte for byte,
+// with nothing of the failed run beside it. When nothing fails, every new table reads whole in an
+// independent reader (dbfread).
 #include "support/ExportFixture.h"
 
 #include "stores/RunError.h"
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -73,24 +75,32 @@ std::map<std::string, Dumped> readWithDbfread(const fs::path& folder) {
     return tables;
 }
 
-bool isPrefix(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+// The school of an earlier export: other subjects, one frame.
+std::vector<Block> earlierSchool() {
+    auto blocks = school();
+    blocks[0] = {"MATERIAS", {{"3001", "M9", "Música"}}};
+    blocks[6] = {"JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "15/09/2025", "31/05/2026"}}};
+    return blocks;
 }
 
-// The steps in their order, and the last step that writes each table.
+// Every entry of a folder, hidden ones included, with its bytes.
+std::map<std::string, std::string> imageOf(const fs::path& folder) {
+    std::map<std::string, std::string> image;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        image[entry.path().filename().string()] =
+            entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "(carpeta)";
+    }
+    return image;
+}
+
 const std::vector<std::string> kSteps = {"ExportarMaterias", "ExportarActividades",
                                          "ExportarProfesores", "ExportarAulas",
                                          "ExportarCursosGrupos", "ExportarAsignaciones",
                                          "ExportarTramos"};
-const std::map<std::string, std::string> kWrittenLastBy = {
-    {"ASIGNOMT", "ExportarActividades"}, {"PROFT", "ExportarProfesores"},
-    {"AULAT", "ExportarAulas"},          {"CURSOST", "ExportarCursosGrupos"},
-    {"GRUPOST", "ExportarCursosGrupos"}, {"ASIGT", "ExportarAsignaciones"},
-    {"DIASHORAST", "ExportarTramos"},    {"DIASHORAST2", "ExportarTramos"},
-    {"PERIODOS", "ExportarTramos"}};
 
-std::size_t stepIndex(const std::string& step) {
-    return static_cast<std::size_t>(std::find(kSteps.begin(), kSteps.end(), step) - kSteps.begin());
+bool isStep(const std::string& name) {
+    return std::find(kSteps.begin(), kSteps.end(), name) != kSteps.end();
 }
 
 stores::RunOutcome runSchool(ExportFixture& fixture) {
@@ -98,19 +108,23 @@ stores::RunOutcome runSchool(ExportFixture& fixture) {
     return fixture.run(school());
 }
 
-TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesWholeTablesAndNamesWhatFailed) {
+TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
     ExportFixture complete;
     ASSERT_EQ(runSchool(complete), stores::RunOutcome::Finished);
     const auto finished = readWithDbfread(complete.exchangeDir());
     ASSERT_EQ(finished.size(), 9u);
 
-    const std::regex failure(R"(^(Exportar[A-Za-z]+): .*/KTEMP/([A-Z0-9]+)\.DBF.*: no queda espacio en el disco$)");
+    const std::regex failure(R"(^(Exportar[A-Za-z]+): .*/KTEMP/([A-Z0-9]+)\.DBF.*: no queda espacio )"
+                             R"(en el disco\. No se ha modificado ninguna tabla\.$)");
     // Every table takes more than 211 bytes to create, so stepping the budget by 211 stops the
     // run at least once inside the writing of each of the nine.
     std::set<std::string> stoppedIn;
     for (std::uint64_t budget = 0;; budget += 211) {
         SCOPED_TRACE("writes fail after " + std::to_string(budget) + " bytes");
         ExportFixture fixture;
+        ASSERT_EQ(fixture.run(earlierSchool()), stores::RunOutcome::Finished);
+        const auto& dir = fixture.exchangeDir();
+        const auto before = imageOf(dir);
         std::string message;
         {
             FailingWrites failing(budget);
@@ -120,33 +134,17 @@ TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesWholeTablesAndNamesWhatFailed)
                 message = e.what();
             }
         }
-        const auto& dir = fixture.exchangeDir();
-        const auto found = readWithDbfread(dir);
-        for (const auto& entry : fs::directory_iterator(dir))
-            EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary file " << entry.path();
-        EXPECT_EQ(fs::exists(dir / "DIASHORAST2.DBF"), fs::exists(dir / "DIASHORAST2.MDX"))
-            << "a table whose header names an index goes with its index file";
         if (message.empty()) {
+            const auto found = readWithDbfread(dir);
             for (const auto& [table, dumped] : finished) EXPECT_EQ(found.at(table).rows, dumped.rows) << table;
+            EXPECT_EQ(imageOf(dir).size(), before.size());  // the nine tables and the index file
             break;
         }
         std::smatch named;
         ASSERT_TRUE(std::regex_match(message, named, failure)) << message;
-        const std::size_t failedStep = stepIndex(named[1]);
-        ASSERT_LT(failedStep, kSteps.size()) << message;
+        ASSERT_TRUE(isStep(named[1])) << message;
         stoppedIn.insert(named[2]);
-        for (const auto& [table, dumped] : found) {
-            SCOPED_TRACE(table);
-            const auto& whole = finished.at(table);
-            EXPECT_EQ(dumped.header, whole.header);
-            EXPECT_TRUE(isPrefix(dumped.rows, whole.rows));
-        }
-        for (const auto& [table, step] : kWrittenLastBy) {
-            if (stepIndex(step) >= failedStep) continue;
-            SCOPED_TRACE(table + " is whole: " + step + " ran before " + kSteps[failedStep]);
-            ASSERT_TRUE(found.contains(table));
-            EXPECT_EQ(found.at(table).rows, finished.at(table).rows);
-        }
+        EXPECT_EQ(imageOf(dir), before);
     }
     std::set<std::string> all;
     for (const auto table : stores::exchangeTablesInCreationOrder()) all.insert(std::string(table));

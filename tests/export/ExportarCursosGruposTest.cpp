@@ -80,12 +80,10 @@ TEST(ExportarCursosGrupos, ACourseKeyThatIsNoNumberEndsTheRunAndNamesTheRecord) 
     } catch (const stores::RunError& error) {
         EXPECT_STREQ(error.what(),
                      "ExportarCursosGrupos: la clave de curso «1A» del registro 3 de "
-                     "CURSOS_DEL_CENTRO no es un número entero.");
+                     "CURSOS_DEL_CENTRO no es un número entero. No se ha modificado ninguna tabla.");
     }
-    EXPECT_EQ(fixture.rows("ASIGNOMT", {"COD"}), std::vector<std::string>{"Dibujo"});
-    EXPECT_EQ(fixture.rows("CURSOST", {"CLAVE"}), (std::vector<std::string>{"3001", "3002"}));
-    EXPECT_TRUE(fixture.rows("GRUPOST", {"CLAVE"}).empty());
-    EXPECT_FALSE(std::filesystem::exists(fixture.exchangeDir() / "ASIGT.DBF"));
+    // Nothing of the failed run is left: not the tables of the earlier steps, not its workspace.
+    EXPECT_TRUE(std::filesystem::is_empty(fixture.exchangeDir()));
     EXPECT_EQ(fixture.frontEnd.busyCalls, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fixture.frontEnd.messages.empty());
 }

@@ -89,11 +89,10 @@ TEST(ExportarTramos, ASlotTimeThatIsNoNumberEndsTheRun) {
     } catch (const stores::RunError& error) {
         EXPECT_STREQ(error.what(),
                      "ExportarTramos: la hora de inicio «9:00» del registro 2 de "
-                     "TRAMOS_HORARIOS no es un número entero de minutos.");
+                     "TRAMOS_HORARIOS no es un número entero de minutos. No se ha modificado "
+                     "ninguna tabla.");
     }
-    EXPECT_EQ(fixture.rows("DIASHORAST", {"DIHO"}), std::vector<std::string>{"11"});
-    EXPECT_TRUE(fixture.rows("PERIODOS", {"CJORNADA"}).empty());
-    EXPECT_TRUE(fixture.rows("DIASHORAST2", {"DIHO"}).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(fixture.exchangeDir()));
 }
 
 TEST(ExportarTramos, TwoFramesAreNumberedByTheStartOfTheirFirstSlot) {
@@ -168,7 +167,7 @@ TEST(ExportarTramos, FrameCodesAreCutToTenCharacters) {
     EXPECT_TRUE(fixture.rows("PERIODOS", {"CJORNADA"}).empty());
 }
 
-TEST(ExportarTramos, AQuestionGivenUpStopsTheRunBeforeTheFrameTablesAreTouched) {
+TEST(ExportarTramos, AQuestionGivenUpStopsTheRunBeforeAnyTableIsTouched) {
     ExportFixture fixture;
     exporttest::writeFile(fixture.exchangeDir() / "DIASHORAST.DBF", "tabla anterior");
     const auto outcome = fixture.run({{"MATERIAS", {{"3001", "M1", "Dibujo"}}},
@@ -176,13 +175,13 @@ TEST(ExportarTramos, AQuestionGivenUpStopsTheRunBeforeTheFrameTablesAreTouched) 
     EXPECT_EQ(outcome, stores::RunOutcome::Stopped);
     EXPECT_EQ(fixture.frontEnd.messages,
               std::vector<std::string>{
-                  "Exportación detenida: no se ha elegido ningún marco horario. Las tablas de "
-                  "los pasos anteriores ya están escritas; DIASHORAST, DIASHORAST2 y PERIODOS "
-                  "no se han modificado."});
-    EXPECT_EQ(fixture.frontEnd.busyCalls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(fixture.rows("ASIGNOMT", {"COD"}), std::vector<std::string>{"Dibujo"});
+                  "Exportación cancelada: no se ha elegido ningún marco horario. No se ha "
+                  "modificado ninguna tabla."});
+    // Asked before the run starts working: no hourglass, no table, no workspace.
+    EXPECT_TRUE(fixture.frontEnd.busyCalls.empty());
     EXPECT_EQ(std::filesystem::file_size(fixture.exchangeDir() / "DIASHORAST.DBF"), 14u);
-    EXPECT_FALSE(std::filesystem::exists(fixture.exchangeDir() / "PERIODOS.DBF"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.exchangeDir()),
+                            std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

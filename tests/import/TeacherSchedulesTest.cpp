@@ -157,7 +157,8 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     writeSchool(dir.path());
     const std::unordered_set<std::string> teachers = {"GLA", "O'NE", "NOL", "CER", "gla", "ZZZ", "GL"};
     auto soluc = stores::dbf::Table::open(dir.path(), tables::SOLUC);
-    const auto grouped = importrun::SolutionLessons::read(soluc, teachers);
+    importrun::ImportTally tally;
+    const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally);
     const std::pair<const char*, const char*> filters[] = {
         {"GLA", "PROF= 'GLA'"}, {"O'NE", "PROF= 'O''NE'"}, {"NOL", "PROF= 'NOL'"},
         {"CER", "PROF= 'CER'"}, {"gla", "PROF= 'gla'"},    {"ZZZ", "PROF= 'ZZZ'"},

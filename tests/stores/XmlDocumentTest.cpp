@@ -247,8 +247,9 @@ TEST(XmlDocument, EveryCommonEncodingIsReadAndSavedInKind) {
          "A\xC3\xB1o \xE2\x82\xAC"},
         {"iso-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><v>A\xF1o</v>", "A\xF1o",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n<v>", "A\xF1o"},
+        // 0x81 is one of the bytes cp1252 leaves undefined: the document keeps it, a reader gets '?'.
         {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><v>\x80 \x81 \x93q\x94 \xF1</v>",
-         "\x80 \x81 \x93q\x94 \xF1", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<v>",
+         "\x80 ? \x93q\x94 \xF1", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<v>",
          "\x80 \x81 \x93q\x94 \xF1"},
         {"utf-16 with BOM", utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><v>A\u00F1o \u20AC</v>"), "A\xF1o \x80",
          utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<v>"), utf16(u"A\u00F1o \u20AC").substr(2)},
@@ -358,7 +359,7 @@ TEST(XmlDocument, WrittenTextIsKeptAsGivenAndNeverParsed) {
     const Case cases[] = {
         {"markup characters", "A & B <x>&amp; ]]>", "A & B <x>&amp; ]]>"},
         {"blanks and line breaks", "  a\tb\r\nc  ", "  a\tb\r\nc  "},
-        {"cp1252 upper half", "\x80\x81\x8D\x9F\xA0\xFF", "\x80\x81\x8D\x9F\xA0\xFF"},
+        {"cp1252 upper half", "\x80\x81\x8D\x9F\xA0\xFF", "\x80??\x9F\xA0\xFF"},  // two undefined
         // XML cannot carry these at all, so they go the way of characters a code page lacks.
         {"control characters", std::string("a\x01" "b\x1A", 4) + std::string(1, '\0') + "c", "a?b??c"},
     };

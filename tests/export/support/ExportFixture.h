@@ -49,10 +49,15 @@ class RecordingFrontEnd : public exportrun::FrontEnd {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void setBusy(bool busy) override { busyCalls.push_back(busy); }
+    void showFinished(const stores::RunSummary& finished) override {
+        messages.push_back("Proceso finalizado");
+        summary = finished;
+    }
     exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
 
     std::vector<std::string> messages;
     std::vector<bool> busyCalls;
+    stores::RunSummary summary;
     std::deque<exportrun::FrameAnswer> answers;  // given in turn; cancelled when none is left
     int questions = 0;
 };

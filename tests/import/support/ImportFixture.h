@@ -50,7 +50,12 @@ class RecordingFrontEnd : public stores::RunFrontEnd {
 public:
     void showMessage(const std::string& text) override { events.push_back("mensaje: " + text); }
     void setBusy(bool busy) override { events.push_back(busy ? "ocupado" : "libre"); }
+    void showFinished(const stores::RunSummary& finished) override {
+        events.push_back("mensaje: Proceso finalizado");
+        summary = finished;
+    }
     std::vector<std::string> events;
+    stores::RunSummary summary;
 };
 
 // The result document read back: every teacher group with its values and activities.

@@ -1,0 +1,39 @@
+// What the import run could not carry over to the result, counted as it works, for the run's
+// summary: lessons left out and lessons written without some of their keys.
+#pragma once
+
+#include "stores/RunSummary.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace importrun {
+
+class LeftOut {
+public:
+    // One more; `example` (UTF-8) is kept while there are fewer than the summary shows and it is
+    // not kept already.
+    void add(const std::string& example);
+    std::int64_t count() const { return m_count; }
+    const std::vector<std::string>& examples() const { return m_examples; }
+
+private:
+    std::int64_t m_count = 0;
+    std::vector<std::string> m_examples;
+};
+
+struct ImportTally {
+    LeftOut notPlaced;           // SOLUC rows of a known teacher whose DIA is 0: not in the result
+    LeftOut unknownTeacher;      // SOLUC rows whose PROF is no PROFT abbreviation: not in the result
+    LeftOut slotNotFound;        // lessons written without day and slot
+    LeftOut assignmentNotFound;  // lessons written without subject and course-offer keys
+    LeftOut unitNotFound;        // lessons written without unit key
+    std::int64_t lessons = 0;    // activities written
+
+    // The counted things as summary warnings, those with a count only.
+    std::vector<stores::SummaryWarning> warnings() const;
+};
+
+}  // namespace importrun

@@ -1,0 +1,44 @@
+// What a finished run tells its user under "Proceso finalizado": what it wrote, and what it could
+// not carry over. The window shows it under the message, the batch tool prints it and can write it
+// as JSON for scripts.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace stores {
+
+struct SummaryWarning {
+    std::string kind;                   // a fixed English word for scripts: "curso-sin-nivel" ...
+    std::string text;                   // the sentence for the user (UTF-8)
+    std::int64_t count = 0;             // how many things it is about (0: not counted)
+    std::vector<std::string> examples;  // up to kSummaryExamples of them (UTF-8)
+};
+
+inline constexpr std::size_t kSummaryExamples = 10;
+
+struct TableCount {
+    std::string table;  // "ASIGNOMT"
+    std::int64_t rows = 0;
+};
+
+struct RunSummary {
+    std::string run;                          // "exportar" or "importar"
+    std::filesystem::path exchangeDir;
+    std::vector<TableCount> tables;           // export: the tables written, in their order
+    std::filesystem::path resultFile;         // import: the document written
+    std::int64_t teachers = 0;                // import: teacher groups in the result
+    std::int64_t lessons = 0;                 // import: activities in the result
+    std::vector<SummaryWarning> warnings;
+
+    // What the run did, one line each, for a person to read.
+    std::vector<std::string> detailLines() const;
+    // Each warning as one sentence (with its examples) for a person to read.
+    std::vector<std::string> warningLines() const;
+    // The whole summary as a JSON object.
+    std::string json() const;
+};
+
+}  // namespace stores
