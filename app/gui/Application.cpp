@@ -1,7 +1,7 @@
 // Application-wide settings of the window program.
 #include "app/gui/Application.h"
 
-#include "app/gui/MainForm.h"
+#include "app/model/WindowTexts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,8 +1,8 @@
 // OpenDialogXML, the message boxes titled with the application title, and the frame dialog.
 #include "app/gui/DialogPrompts.h"
 
-#include "app/gui/MainForm.h"
 #include "app/gui/Plantihoras.h"
+#include "app/model/WindowTexts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

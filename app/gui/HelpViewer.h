@@ -5,8 +5,6 @@
 
 namespace app {
 
-inline constexpr int kHelpContextMainWindow = 3;
-
 class HelpViewer {
 public:
     virtual ~HelpViewer() = default;

@@ -1,14 +1,14 @@
-// The main window: its controls as the form lays them out, its handlers and the host hand-off.
+// The main window: its controls as the form lays them out, its events handed to the model, and
+// the model's requests carried out with Qt's dialogs, cursor and window operations.
 #include "app/gui/MainForm.h"
 
-#include "app/gui/CommandLine.h"
 #include "app/gui/FormControls.h"
 #include "app/gui/GradientPanel.h"
-#include "app/gui/ProfileWriter.h"
-#include "app/gui/WindowFrontEnd.h"
-#include "stores/RunError.h"
+#include "app/model/WindowTexts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,7 +18,6 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -34,18 +33,33 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
     return b;
 }
 
+std::vector<std::string> utf8(const QStringList& arguments) {
+    std::vector<std::string> words;
+    for (const QString& argument : arguments) words.push_back(argument.toStdString());
+    return words;
+}
+
+QString fromPath(const std::filesystem::path& path) {
+    return QFile::decodeName(path.c_str());
+}
+
 }  // namespace
 
-TMForm::TMForm(QStringList arguments, FormServices services, QWidget* parent)
-    : QWidget(parent), m_arguments(std::move(arguments)), m_services(std::move(services)) {
+TMForm::TMForm(const QStringList& arguments, FormServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)),
+      m_model(*this, m_services.runs, utf8(arguments), m_services.iniFile) {
     setObjectName("MForm");
     setWindowTitle(kMainCaption);
     setFixedDialogFrame(this, {632, 266});
     buildControls();
-    FormCreate();
+    m_model.FormCreate();
 }
 
 TMForm::~TMForm() = default;
+
+QString TMForm::archivoXML() const {
+    return fromPath(m_model.archivoXML());
+}
 
 void TMForm::buildControls() {
     auto* draw3D1 = new GradientPanel(QColor("#C2CDFE"), QColor("#CFF2FE"), QColor("#CCD8E6"),
@@ -82,176 +96,72 @@ void TMForm::buildControls() {
     m_exportar->setDefault(true);
     m_importar->setDefault(true);
 
-    connect(m_exportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
-    connect(m_importar, &QPushButton::clicked, this, &TMForm::BImportarClick);
+    connect(m_exportar, &QPushButton::clicked, this, [this] { m_model.BExportarClick(); });
+    connect(m_importar, &QPushButton::clicked, this, [this] { m_model.BImportarClick(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(button1, &QPushButton::clicked, this, &TMForm::Button1Click);
+    connect(button1, &QPushButton::clicked, this, [this] { m_model.Button1Click(); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, &TMForm::helpOnContext);
+    connect(f1, &QShortcut::activated, this, [this] { m_model.helpOnContext(); });
 }
 
-void TMForm::FormCreate() {
-    m_codigoResultado = 0;
-    std::vector<std::string> words;
-    for (const QString& argument : m_arguments) words.push_back(argument.toStdString());
-    if (!isHostCommandLine(words)) return;
-    const QString& handleText = m_arguments[1];
-    const auto handle = parseWindowHandle(handleText.toStdString());
-    if (!handle) {
-        m_services.prompts.error(this, QString::fromStdString(handleConversionError(handleText.toStdString())));
-        return;
-    }
-    QString problem = m_services.host
-        ? m_services.host->embed(*this, *handle, [this] { hostWindowDestroyed(); })
-        : QString("El convertidor no puede colocarse dentro de la ventana de Horavia en esta "
-                  "plataforma. Se abre como ventana independiente.");
-    if (!problem.isEmpty()) {
-        m_services.prompts.error(this, problem);
-        return;
-    }
-    m_modoHost = 2;
-}
-
-// The direction word starts its run before the window becomes visible, so that in host mode the
-// first thing the user sees is the run's open dialog; a run that closes the window keeps it
-// from ever showing.
+// A run started by the show ends before the window becomes visible; one that closes the window
+// keeps it from ever showing.
 void TMForm::setVisible(bool visible) {
     if (visible && !m_shown) {
         m_shown = true;
-        if (m_modoHost != 2) centreOnScreen();
-        FormShow();
-        if (m_closed) return;
+        if (!m_model.FormShow()) return;
         QWidget::setVisible(true);
-        if (m_modoHost == 2 && m_services.host) m_services.host->shown(*this);
+        if (m_embedded) m_services.host->shown(*this);
         return;
     }
     QWidget::setVisible(visible);
 }
 
-void TMForm::FormShow() {
-    // The command line decides, not ModoHost: with a handle that did not convert, the run
-    // still starts in a stand-alone window.
-    if (m_arguments.size() != 2) return;
-    const Direction direction = directionOf(m_arguments[0].toStdString());
-    if (direction == Direction::Import) BImportarClick();
-    if (direction == Direction::Export && !m_closed) BExportarClick();
-}
-
 void TMForm::closeEvent(QCloseEvent* event) {
-    if (m_closed) {  // the host window went away and the outcome is written
-        event->accept();
-        return;
-    }
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_closed = true;
-    // The close of this window ends the program. Qt's quit on the last window closed is not
-    // used: an embedded window's close does not trigger it, and the dialogs of a run started
-    // before the window shows would trigger it too early.
-    if (m_services.endProgram) m_services.endProgram();
+    event->setAccepted(m_model.FormClose());
 }
 
-// Writes the outcome for Horavia. A failed write keeps the window open once, so the user can
-// make the file writable and close again; a second failure lets the window close.
-bool TMForm::FormClose() {
-    if (m_modoHost != 2) return true;
-    const std::filesystem::path& ini = m_services.iniFile;
-    if (writeProfileString(ini, kIniSection, kIniKey, std::to_string(m_codigoResultado)))
-        return true;
-    const QString path = QFile::decodeName(ini.c_str());
-    if (!m_iniWriteFailed) {
-        m_iniWriteFailed = true;
-        m_services.prompts.error(this, QString("No se puede escribir en %1.\nHoravia no recibirá el "
-            "resultado (%2). Compruebe que el archivo y su carpeta se pueden escribir y cierre la "
-            "ventana otra vez.").arg(path).arg(m_codigoResultado));
-        return false;
-    }
-    m_services.prompts.error(this, QString("No se puede escribir en %1.\nLa ventana se cierra sin "
-        "dejar el resultado a Horavia.").arg(path));
-    return true;
-}
-
+// Enter that no button took (a focused button presses itself).
 void TMForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        for (QPushButton* b : {m_exportar, m_importar}) {
-            if (b->isEnabled()) {
-                b->click();
-                return;
-            }
-        }
+        m_model.enterPressed();
+        return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void TMForm::chooseDocument() {
-    if (auto chosen = m_services.prompts.openXmlFile(this, m_archivoXML)) m_archivoXML = *chosen;
+std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& current) {
+    const auto chosen = m_services.prompts.openXmlFile(this, fromPath(current));
+    if (!chosen) return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(*chosen).toStdString());
 }
 
-void TMForm::BExportarClick() {
-    if (m_running) return;
-    chooseDocument();
-    const auto document = std::filesystem::path(QFile::encodeName(m_archivoXML).toStdString());
-    runAndEnd([&](WindowFrontEnd& frontEnd) { return m_services.runs.exportRun(document, frontEnd); });
+void TMForm::showMessage(const std::string& text) {
+    m_services.prompts.message(this, QString::fromStdString(text));
 }
 
-void TMForm::BImportarClick() {
-    if (m_running) return;
-    chooseDocument();
-    const auto document = std::filesystem::path(QFile::encodeName(m_archivoXML).toStdString());
-    runAndEnd([&](WindowFrontEnd& frontEnd) { return m_services.runs.importRun(document, frontEnd); });
+void TMForm::showError(const std::string& text) {
+    m_services.prompts.error(this, QString::fromStdString(text));
 }
 
-// The ends a run shares: a failure in the error box with its own text (buttons stay, outcome
-// kept); a missing document gives -1 in host mode; a finished run gives 1 and disables both
-// run buttons. In host mode those two ends close the window. The cursor is restored on every end.
-void TMForm::runAndEnd(const std::function<stores::RunOutcome(WindowFrontEnd&)>& run) {
-    m_running = true;
-    stores::RunOutcome outcome = stores::RunOutcome::Stopped;
-    QString failure;
-    {
-        WindowFrontEnd frontEnd(this, m_services.prompts);
-        try {
-            outcome = run(frontEnd);
-        } catch (const std::bad_alloc&) {
-            failure = "No hay memoria suficiente para terminar el proceso.";
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-    }
-    m_running = false;
-    if (!failure.isEmpty()) {
-        m_services.prompts.error(this, failure);
-        return;
-    }
-    if (outcome == stores::RunOutcome::NoDocument && m_modoHost == 2) {
-        m_codigoResultado = -1;
-        close();
-    } else if (outcome == stores::RunOutcome::Finished) {
-        m_codigoResultado = 1;
-        m_exportar->setEnabled(false);
-        m_importar->setEnabled(false);
-        if (m_modoHost == 2) close();
-    }
+exportrun::FrameAnswer TMForm::askFrames(const std::filesystem::path& document) {
+    return m_services.prompts.askFrames(this, document);
 }
 
-void TMForm::Button1Click() {
-    if (QString problem = m_services.help.showContents(); !problem.isEmpty())
-        m_services.prompts.message(this, problem);
+void TMForm::setBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QApplication::restoreOverrideCursor();
 }
 
-void TMForm::helpOnContext() {
-    if (QString problem = m_services.help.showContext(kHelpContextMainWindow); !problem.isEmpty())
-        m_services.prompts.message(this, problem);
-}
-
-void TMForm::hostWindowDestroyed() {
-    if (m_closed) return;
-    m_closed = true;
-    writeProfileString(m_services.iniFile, kIniSection, kIniKey, std::to_string(m_codigoResultado));
-    if (m_services.endProgram) m_services.endProgram();
+std::string TMForm::embedIn(std::uint32_t handle) {
+    if (m_services.host == nullptr)
+        return "El convertidor no puede colocarse dentro de la ventana de Horavia en esta "
+               "plataforma. Se abre como ventana independiente.";
+    const QString problem = m_services.host->embed(*this, handle, [this] { m_model.hostWindowDestroyed(); });
+    m_embedded = problem.isEmpty();
+    return problem.toStdString();
 }
 
 void TMForm::centreOnScreen() {
@@ -259,6 +169,29 @@ void TMForm::centreOnScreen() {
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TMForm::setRunButtonsEnabled(bool enabled) {
+    m_exportar->setEnabled(enabled);
+    m_importar->setEnabled(enabled);
+}
+
+void TMForm::closeWindow() {
+    close();
+}
+
+// Qt's quit on the last window closed is not used: an embedded window's close does not trigger
+// it, and the dialogs of a run started before the window shows would trigger it too early.
+void TMForm::endProgram() {
+    if (m_services.endProgram) m_services.endProgram();
+}
+
+std::string TMForm::showHelpContents() {
+    return m_services.help.showContents().toStdString();
+}
+
+std::string TMForm::showHelpContext(int context) {
+    return m_services.help.showContext(context).toStdString();
 }
 
 }  // namespace app

@@ -1,11 +1,12 @@
-// MForm, the program's only permanent window: the two runs, help, and the hand-off with the host
-// program Horavia (embedding, the run of the direction word, the outcome in Horavia.ini).
+// MForm, the program's only permanent window, drawn with Qt: its controls, and its events handed
+// to the main window model, which decides the runs, host mode and the outcome for Horavia.
 #pragma once
 
 #include "app/gui/HelpViewer.h"
 #include "app/gui/HostEmbedder.h"
 #include "app/gui/Prompts.h"
-#include "app/gui/Runs.h"
+#include "app/model/MainWindowModel.h"
+#include "app/model/Runs.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -13,17 +14,9 @@
 #include <filesystem>
 #include <functional>
 
-class QLabel;
 class QPushButton;
 
 namespace app {
-
-class WindowFrontEnd;
-
-inline constexpr char kApplicationTitle[] = "DuzezErozaraDiruzidu";
-inline constexpr char kMainCaption[] = "Exportar e importar datos entre Horavia y Veltrana";
-inline constexpr char kIniSection[] = "Transformadores";
-inline constexpr char kIniKey[] = "Transformado";
 
 // What the window works with, handed in by the program start (or by a test).
 struct FormServices {
@@ -35,24 +28,16 @@ struct FormServices {
     std::function<void()> endProgram;    // called when the window has closed
 };
 
-class TMForm : public QWidget {
+class TMForm : public QWidget, private MainWindowView {
     Q_OBJECT
 public:
     // `arguments`: the command line without the program name.
-    TMForm(QStringList arguments, FormServices services, QWidget* parent = nullptr);
+    TMForm(const QStringList& arguments, FormServices services, QWidget* parent = nullptr);
     ~TMForm() override;
 
-    const QString& archivoXML() const { return m_archivoXML; }
-    int codigoResultado() const { return m_codigoResultado; }
-    int modoHost() const { return m_modoHost; }
-
-public slots:
-    void BExportarClick();
-    void BImportarClick();
-    void Button1Click();
-    void helpOnContext();
-    // X took our window away with the host's: leave the outcome and end the program.
-    void hostWindowDestroyed();
+    QString archivoXML() const;
+    int codigoResultado() const { return m_model.codigoResultado(); }
+    int modoHost() const { return m_model.modoHost(); }
 
 protected:
     void setVisible(bool visible) override;
@@ -60,23 +45,25 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildControls();
-    void FormCreate();
-    void FormShow();
-    bool FormClose();
-    void chooseDocument();
-    void runAndEnd(const std::function<stores::RunOutcome(WindowFrontEnd&)>& run);
-    void centreOnScreen();
+    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current) override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    void setBusy(bool busy) override;
+    std::string embedIn(std::uint32_t handle) override;
+    void centreOnScreen() override;
+    void setRunButtonsEnabled(bool enabled) override;
+    void closeWindow() override;
+    void endProgram() override;
+    std::string showHelpContents() override;
+    std::string showHelpContext(int context) override;
 
-    QStringList m_arguments;
+    void buildControls();
+
     FormServices m_services;
-    QString m_archivoXML;
-    qint32 m_codigoResultado = 0;
-    qint32 m_modoHost = 0;
+    MainWindowModel m_model;
     bool m_shown = false;
-    bool m_closed = false;
-    bool m_running = false;
-    bool m_iniWriteFailed = false;
+    bool m_embedded = false;
     QPushButton* m_exportar = nullptr;
     QPushButton* m_importar = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "app/gui/FormControls.h"
 #include "app/gui/GradientPanel.h"
+#include "app/model/WindowTexts.h"
 #include "text/Cp1252.h"
 
 #include <QCloseEvent>

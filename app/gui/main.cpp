@@ -1,10 +1,10 @@
 // DuzezErozaraDiruzidu: the converter's window, stand-alone or inside a Horavia window.
 #include "app/gui/Application.h"
-#include "app/gui/CoreRuns.h"
 #include "app/gui/DialogPrompts.h"
 #include "app/gui/HelpViewer.h"
 #include "app/gui/HostEmbedder.h"
 #include "app/gui/MainForm.h"
+#include "app/model/CoreRuns.h"
 #include "stores/System.h"
 
 #include <QApplication>

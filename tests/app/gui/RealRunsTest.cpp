@@ -1,6 +1,6 @@
 // The window driving the real export and import runs on files in a temporary exchange directory
 // (KTEMP), with the reference table that the build puts beside the test program.
-#include "app/gui/CoreRuns.h"
+#include "app/model/CoreRuns.h"
 #include "app/gui/MainForm.h"
 
 #include "stores/Files.h"
@@ -52,7 +52,7 @@ struct RealRuns : ::testing::Test {
     bool inExchange(std::string_view table) { return stores::fileExistsIgnoringCase(ktemp, table); }
     void exportDocument() {
         kit.prompts.files = {documentText};
-        kit.prompts.frames = {{false, true, "MA\xD1""ANA    "}};
+        kit.prompts.frames = {{false, true, "MA\xD1""ANA    ", {}}};
         click("BExportar");
     }
     // What Horavia leaves after solving: its solution table (no lessons here).
@@ -68,7 +68,7 @@ struct RealRuns : ::testing::Test {
 TEST_F(RealRuns, ExportWritesTheTablesWithTheFramesChosenInTheDialog) {
     make().show();
     kit.prompts.files = {documentText};
-    kit.prompts.frames = {{false, false, ""}, {false, true, "MA\xD1""ANA    TARDE     "}};  // asked again
+    kit.prompts.frames = {{false, false, "", {}}, {false, true, "MA\xD1""ANA    TARDE     ", {}}};  // asked again
     click("BExportar");
     EXPECT_TRUE(kit.prompts.errors.isEmpty()) << kit.prompts.errors.join('\n').toStdString();
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
@@ -158,7 +158,7 @@ TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {
 
 TEST_F(RealRuns, HostModeExportFinishesClosesAndLeavesOne) {
     kit.prompts.files = {documentText};
-    kit.prompts.frames = {{false, true, "TARDE     "}};
+    kit.prompts.frames = {{false, true, "TARDE     ", {}}};
     make({"exportar", "1A2B"}).show();
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_FALSE(form->isVisible());

@@ -1,13 +1,7 @@
 // The test doubles of Scripted.h.
 #include "support/Scripted.h"
 
-#include "stores/RunError.h"
-
 #include <QWidget>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace apptest {
 
@@ -31,36 +25,10 @@ void ScriptedPrompts::error(QWidget*, const QString& text) {
 
 exportrun::FrameAnswer ScriptedPrompts::askFrames(QWidget*, const std::filesystem::path& document) {
     framesAsked.push_back(document);
-    if (frames.empty()) return {true, false, {}};
+    if (frames.empty()) return {true, false, {}, {}};
     auto answer = frames.front();
     frames.pop_front();
     return answer;
-}
-
-stores::RunOutcome ScriptedRuns::exportRun(const std::filesystem::path& document, exportrun::FrontEnd& frontEnd) {
-    exports.push_back(document);
-    if (whenStarted) whenStarted();
-    return (onExport ? onExport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(document, frontEnd);
-}
-
-stores::RunOutcome ScriptedRuns::importRun(const std::filesystem::path& document, stores::RunFrontEnd& frontEnd) {
-    imports.push_back(document);
-    if (whenStarted) whenStarted();
-    return (onImport ? onImport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(document, frontEnd);
-}
-
-ScriptedRuns::Script endsWith(stores::RunOutcome outcome, std::string message) {
-    return [outcome, message](const std::filesystem::path&, stores::RunFrontEnd& frontEnd) {
-        if (!message.empty()) frontEnd.showMessage(message);
-        return outcome;
-    };
-}
-
-ScriptedRuns::Script failsWith(std::string text) {
-    return [text](const std::filesystem::path&, stores::RunFrontEnd& frontEnd) -> stores::RunOutcome {
-        frontEnd.setBusy(true);
-        throw stores::RunError(text);
-    };
 }
 
 QString RecordingHelp::showContents() {
@@ -90,21 +58,6 @@ FormKit::~FormKit() {
 
 app::FormServices FormKit::services() {
     return {prompts, runs, help, &host, iniFile, [this] { ++programEnds; }};
-}
-
-std::filesystem::path makeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "apptest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& content) {
-    std::ofstream(file, std::ios::binary) << content;
 }
 
 }  // namespace apptest

@@ -1,12 +1,13 @@
-// Test doubles for the window's seams: prompts answered from a script, runs whose outcome the
-// test chooses, a help viewer and a host embedder that record what they were asked.
+// Test doubles for the Qt window's seams: prompts answered from a script, a help viewer and a
+// host embedder that record what they were asked; with the runs and files of the model's tests.
 #pragma once
 
 #include "app/gui/HelpViewer.h"
 #include "app/gui/HostEmbedder.h"
 #include "app/gui/MainForm.h"
 #include "app/gui/Prompts.h"
-#include "app/gui/Runs.h"
+#include "model/support/ScriptedRuns.h"
+#include "model/support/TestFiles.h"
 
 #include <QStringList>
 
@@ -33,22 +34,6 @@ public:
     void error(QWidget* parent, const QString& text) override;
     exportrun::FrameAnswer askFrames(QWidget* parent, const std::filesystem::path& document) override;
 };
-
-class ScriptedRuns : public app::Runs {
-public:
-    using Script = std::function<stores::RunOutcome(const std::filesystem::path&, stores::RunFrontEnd&)>;
-    Script onExport, onImport;  // unset: the run shows "Proceso finalizado" and finishes
-    std::vector<std::filesystem::path> exports, imports;
-    std::function<void()> whenStarted;  // called as a run starts
-
-    stores::RunOutcome exportRun(const std::filesystem::path& document, exportrun::FrontEnd& frontEnd) override;
-    stores::RunOutcome importRun(const std::filesystem::path& document, stores::RunFrontEnd& frontEnd) override;
-};
-
-// A run script: shows `message` (unless empty) and ends with `outcome`.
-ScriptedRuns::Script endsWith(stores::RunOutcome outcome, std::string message = {});
-// A run script that works (busy) and then fails with a RunError of `text`.
-ScriptedRuns::Script failsWith(std::string text);
 
 class RecordingHelp : public app::HelpViewer {
 public:
@@ -81,9 +66,5 @@ struct FormKit {
     int programEnds = 0;
     app::FormServices services();
 };
-
-std::filesystem::path makeTempFolder();
-std::string readFile(const std::filesystem::path& file);
-void writeFile(const std::filesystem::path& file, const std::string& content);
 
 }  // namespace apptest

@@ -1,7 +1,7 @@
 // The runs the window starts: the export and import runs on Horavia's exchange directory.
 #pragma once
 
-#include "app/gui/Runs.h"
+#include "app/model/Runs.h"
 
 #include <filesystem>
 #include <optional>

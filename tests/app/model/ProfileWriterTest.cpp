@@ -1,7 +1,7 @@
 // Horavia.ini is Horavia's file: the writer changes the one key and keeps every other byte.
-#include "app/gui/ProfileWriter.h"
+#include "app/model/ProfileWriter.h"
 
-#include "support/Scripted.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

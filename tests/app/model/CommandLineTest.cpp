@@ -1,5 +1,5 @@
 // The host-mode command line: the handle's strict hexadecimal reading and the direction word.
-#include "app/gui/CommandLine.h"
+#include "app/model/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The host-mode command line: "<exportar|importar|other word> <window handle in hexadecimal>".
-#include "app/gui/CommandLine.h"
+#include "app/model/CommandLine.h"
 
 namespace app {
 

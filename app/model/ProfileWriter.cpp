@@ -1,6 +1,6 @@
 // The Windows private-profile write on a byte buffer, and a file write that never leaves the
 // file half-written.
-#include "app/gui/ProfileWriter.h"
+#include "app/model/ProfileWriter.h"
 
 #include "stores/ReplacingFile.h"
 

@@ -1,6 +1,6 @@
 // Settings for the runs from the window's state: ArchivoXML, the exchange directory and the
 // reference table beside the program.
-#include "app/gui/CoreRuns.h"
+#include "app/model/CoreRuns.h"
 
 #include "import/ImportRun.h"
 #include "stores/Files.h"

@@ -1,0 +1,51 @@
+// What the main window model asks of a window: its dialogs, its buttons, the cursor, embedding in
+// the host's window, help and its own close. A window toolkit implements it without decisions of
+// its own; texts are UTF-8.
+#pragma once
+
+#include "export/ExportRun.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+
+    // The open dialog OpenDialogXML ("Archivo XML", "*.xml"), at `current` (ArchivoXML, maybe
+    // empty). A typed name that does not exist is returned too; nothing when it was cancelled.
+    virtual std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current) = 0;
+    // A modal message box titled with the application title.
+    virtual void showMessage(const std::string& text) = 0;
+    // The standard error box, with the error's own text.
+    virtual void showError(const std::string& text) = 0;
+    // The time-frame dialog over `document`, shown once; its closing check's answer.
+    virtual exportrun::FrameAnswer askFrames(const std::filesystem::path& document) = 0;
+    // The hourglass cursor on (true) or back to the default; calls alternate.
+    virtual void setBusy(bool busy) = 0;
+
+    // Before the window is first shown: makes it a frameless child of the host window `handle`
+    // at 0,0. Empty when done, otherwise what to tell the user (then nothing changed). When the
+    // host window later goes away with ours, the window tells MainWindowModel::hostWindowDestroyed.
+    virtual std::string embedIn(std::uint32_t handle) = 0;
+    // Before the window is first shown, stand-alone only.
+    virtual void centreOnScreen() = 0;
+
+    virtual void setRunButtonsEnabled(bool enabled) = 0;
+    // Closes the window the way its close box does: the request comes back to
+    // MainWindowModel::FormClose, which may refuse it.
+    virtual void closeWindow() = 0;
+    // The window has closed for good, or went with its host: end the program.
+    virtual void endProgram() = 0;
+
+    // Start the help viewer on VELTRANA.chm at its contents or at a context number. Each returns
+    // an empty text when the viewer was started, otherwise what to tell the user.
+    virtual std::string showHelpContents() = 0;
+    virtual std::string showHelpContext(int context) = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,12 @@
+// What every window of the program shows the same way, whatever toolkit draws it.
+#pragma once
+
+namespace app {
+
+// The caption of every message box and of the program's taskbar entry.
+inline constexpr char kApplicationTitle[] = "DuzezErozaraDiruzidu";
+inline constexpr char kMainCaption[] = "Exportar e importar datos entre Horavia y Veltrana";
+// The help topic of the main window and the frame dialog in VELTRANA.chm.
+inline constexpr int kHelpContextMainWindow = 3;
+
+}  // namespace app

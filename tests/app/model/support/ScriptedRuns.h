@@ -1,0 +1,29 @@
+// Runs whose outcome the test chooses, for the window tests with and without a toolkit.
+#pragma once
+
+#include "app/model/Runs.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+class ScriptedRuns : public app::Runs {
+public:
+    using Script = std::function<stores::RunOutcome(const std::filesystem::path&, stores::RunFrontEnd&)>;
+    Script onExport, onImport;  // unset: the run shows "Proceso finalizado" and finishes
+    std::vector<std::filesystem::path> exports, imports;
+    std::function<void()> whenStarted;  // called as a run starts
+
+    stores::RunOutcome exportRun(const std::filesystem::path& document, exportrun::FrontEnd& frontEnd) override;
+    stores::RunOutcome importRun(const std::filesystem::path& document, stores::RunFrontEnd& frontEnd) override;
+};
+
+// A run script: shows `message` (unless empty) and ends with `outcome`.
+ScriptedRuns::Script endsWith(stores::RunOutcome outcome, std::string message = {});
+// A run script that works (busy) and then fails with a RunError of `text`.
+ScriptedRuns::Script failsWith(std::string text);
+
+}  // namespace apptest

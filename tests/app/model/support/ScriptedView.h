@@ -1,0 +1,42 @@
+// A window for the model's tests: it answers from a script and writes down every request of the
+// model, in order, as one line of text each ("open /datos/a.xml", "message Proceso finalizado").
+#pragma once
+
+#include "app/model/MainWindowModel.h"
+#include "app/model/MainWindowView.h"
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+class ScriptedView : public app::MainWindowView {
+public:
+    std::deque<std::filesystem::path> files;   // the open dialog's answers; none left: cancelled
+    std::deque<exportrun::FrameAnswer> frames;  // none left: the user gives up
+    std::string embedProblem;                   // embedIn's answer; empty: embedded
+    std::string helpProblem;                    // the help viewer's answer; empty: started
+    std::vector<std::string> calls;
+    // A close request goes back to the model, as a window's close does; `closed` tells whether
+    // the model let the window close.
+    app::MainWindowModel* model = nullptr;
+    bool closed = false;
+
+    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current) override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    void setBusy(bool busy) override;
+    std::string embedIn(std::uint32_t handle) override;
+    void centreOnScreen() override;
+    void setRunButtonsEnabled(bool enabled) override;
+    void closeWindow() override;
+    void endProgram() override;
+    std::string showHelpContents() override;
+    std::string showHelpContext(int context) override;
+};
+
+}  // namespace apptest
