@@ -37,9 +37,10 @@ SolutionLessons SolutionLessons::read(stores::dbf::Table& soluc,
         }
         const std::int32_t day = soluc.integer(fields::DIA);
         if (day == 0) {
-            tally.notPlaced.add(text::utf8FromCp1252(text::AllTrim(abrev) + " " +
-                                                     text::AllTrim(soluc.text(fields::ASIG)) + " " +
-                                                     text::AllTrim(soluc.text(fields::CODGRUPO))));
+            const std::string asig = text::AllTrim(soluc.text(fields::ASIG));
+            const std::string grupo = text::AllTrim(soluc.text(fields::CODGRUPO));
+            tally.notPlaced.add(text::utf8FromCp1252(text::AllTrim(abrev) + (asig.empty() ? "" : " " + asig) +
+                                                     (grupo.empty() ? "" : " en " + grupo)));
             continue;
         }
         lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, day));

@@ -34,7 +34,7 @@ std::string jsonString(const std::string& utf8) {
 
 }  // namespace
 
-std::vector<std::string> RunSummary::detailLines() const {
+std::vector<std::string> RunSummary::detailLines(bool withResultFile) const {
     std::vector<std::string> lines;
     if (!exchangeDir.empty()) lines.push_back("Carpeta de intercambio: " + sys::pathText(exchangeDir));
     if (!tables.empty()) {
@@ -44,7 +44,7 @@ std::vector<std::string> RunSummary::detailLines() const {
         lines.push_back(written + ".");
     }
     if (!resultFile.empty()) {
-        lines.push_back("Resultado: " + sys::pathText(resultFile));
+        if (withResultFile) lines.push_back("Resultado: " + sys::pathText(resultFile));
         lines.push_back("Contiene el horario de " + std::to_string(teachers) +
                         (teachers == 1 ? " profesor" : " profesores") + " con " +
                         std::to_string(lessons) + (lessons == 1 ? " clase." : " clases."));
@@ -93,6 +93,11 @@ std::string RunSummary::json() const {
     }
     out += warnings.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
+}
+
+std::string stoppedRunJson(const std::string& run, const std::string& message) {
+    return "{\n  \"proceso\": " + jsonString(run) + ",\n  \"resultado\": \"detenido\",\n  \"mensaje\": " +
+           jsonString(message) + "\n}\n";
 }
 
 }  // namespace stores

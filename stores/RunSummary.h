@@ -33,12 +33,16 @@ struct RunSummary {
     std::int64_t lessons = 0;                 // import: activities in the result
     std::vector<SummaryWarning> warnings;
 
-    // What the run did, one line each, for a person to read.
-    std::vector<std::string> detailLines() const;
+    // What the run did, one line each, for a person to read; the result's path as a line of its
+    // own ("Resultado: …") unless `withResultFile` is false.
+    std::vector<std::string> detailLines(bool withResultFile = true) const;
     // Each warning as one sentence (with its examples) for a person to read.
     std::vector<std::string> warningLines() const;
     // The whole summary as a JSON object.
     std::string json() const;
 };
+
+// The JSON object of a run that did not finish: its command word and the message it stopped with.
+std::string stoppedRunJson(const std::string& run, const std::string& message);
 
 }  // namespace stores

@@ -4,6 +4,7 @@
 #include "stores/RunFrontEnd.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,11 +25,22 @@ struct UsageError : std::runtime_error {
 // One line of UTF-8 text on standard output or standard error.
 void printLine(bool toStandardError, const std::string& text);
 
-// Messages of a run: "Proceso finalizado" to stdout, every other message to stderr.
+inline constexpr const char* kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
+
+// Messages of a run: "Proceso finalizado" and what the run did to stdout, every other message and
+// the warnings of a finished run to stderr.
 class ConsoleFrontEnd : public virtual stores::RunFrontEnd {
 public:
     void showMessage(const std::string& text) override;
     void setBusy(bool) override {}
+    void showFinished(const stores::RunSummary& summary) override;
+
+    const std::optional<stores::RunSummary>& summary() const { return m_summary; }
+    const std::string& lastMessage() const { return m_lastMessage; }
+
+private:
+    std::optional<stores::RunSummary> m_summary;
+    std::string m_lastMessage;
 };
 
 // --intercambio when given, else the default exchange directory.
@@ -41,6 +53,16 @@ std::optional<std::string> optionValue(const std::vector<std::string>& args, std
 
 // Keeps the value of an option that may be given once; a second one is a UsageError.
 void setOnce(std::optional<std::string>& target, std::string value, const std::string& option);
+
+// The document word at args[i], or "--", which makes every later word the document; advances i.
+// False when args[i] is an option (a word starting with '-' before any "--").
+bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& optionsEnded,
+                  std::string& document, const std::string& command);
+
+// Runs `run` (true when it finished) and, when `summaryFile` is given (--resumen), writes there
+// the run's summary as JSON, or why it stopped. Returns the exit status; a RunError goes on up.
+int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
+              ConsoleFrontEnd& frontEnd, const std::function<bool()>& run);
 
 // args: the words after the command word. Return the exit status; throw UsageError or
 // stores::RunError.

@@ -1,5 +1,5 @@
 // "importar": the import run for scripts. On success the path of the result follows
-// "Proceso finalizado" on standard output.
+// "Proceso finalizado" on standard output, then what the run did.
 #include "app/cli/Commands.h"
 #include "import/ImportRun.h"
 
@@ -8,33 +8,37 @@
 namespace app::cli {
 
 const char* const kImportUsage =
-    "  importar DOCUMENTO.xml [--intercambio DIR]\n"
+    "  importar DOCUMENTO.xml [--intercambio DIR] [--resumen FICHERO.json]\n"
     "    Lee el horario resuelto por Horavia (SOLUC.DBF) con las tablas de la exportación\n"
     "    de la carpeta de intercambio y escribe el horario regular de cada profesor en\n"
-    "    ZuzezivedOvivizuDOCUMENTO.xml, junto al documento; al terminar muestra su ruta.\n";
+    "    ZuzezivedOvivizuDOCUMENTO.xml, junto al documento; al terminar muestra su ruta.\n"
+    "    --resumen FICHERO.json\n"
+    "                      Escribe en FICHERO.json lo que hizo la importación (resultado,\n"
+    "                      profesores, clases, avisos), o por qué se detuvo.\n";
 
 namespace {
 
 struct ImportOptions {
     std::string document;
     std::optional<std::string> exchangeDir;
+    std::optional<std::string> summaryFile;
     bool help = false;
 };
 
 ImportOptions parseOptions(const std::vector<std::string>& args) {
     ImportOptions options;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size();) {
+        if (takeDocument(args, i, optionsEnded, options.document, "importar")) continue;
         if (auto dir = optionValue(args, i, "--intercambio")) {
             setOnce(options.exchangeDir, *dir, "--intercambio");
+        } else if (auto summary = optionValue(args, i, "--resumen")) {
+            setOnce(options.summaryFile, *summary, "--resumen");
         } else if (args[i] == "--help" || args[i] == "-h") {
             options.help = true;
             ++i;
-        } else if (args[i].size() > 1 && args[i].front() == '-') {
-            throw UsageError("Opción desconocida para importar: " + args[i] + ".");
-        } else if (!options.document.empty()) {
-            throw UsageError("Sobra el argumento " + args[i] + ": se importa un solo documento.");
         } else {
-            options.document = args[i++];
+            throw UsageError("Opción desconocida para importar: " + args[i] + ".");
         }
     }
     if (!options.help && options.document.empty())
@@ -51,11 +55,11 @@ int importCommand(const std::vector<std::string>& args) {
         return kExitFinished;
     }
     ConsoleFrontEnd frontEnd;
-    const auto result = importrun::runImport(
-        {stores::sys::pathFromUtf8(options.document), exchangeDirFrom(options.exchangeDir), {}}, frontEnd);
-    if (result.outcome != stores::RunOutcome::Finished) return kExitStopped;
-    printLine(false, stores::sys::pathText(result.resultFile));
-    return kExitFinished;
+    return reportRun(options.summaryFile, "importar", frontEnd, [&] {
+        const importrun::ImportSettings settings{stores::sys::pathFromUtf8(options.document),
+                                                 exchangeDirFrom(options.exchangeDir), {}};
+        return importrun::runImport(settings, frontEnd).outcome == stores::RunOutcome::Finished;
+    });
 }
 
 }  // namespace app::cli

@@ -1,6 +1,5 @@
 // DuzezErozaraDiruzidu-cli: the export and import runs for scripts, without a window.
 #include "app/cli/Commands.h"
-#include "stores/Files.h"
 #include "stores/RunError.h"
 #include "stores/System.h"
 
@@ -9,40 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace app::cli {
-
-void printLine(bool toStandardError, const std::string& text) {
-    stores::sys::printText(toStandardError, text + "\n");
-}
-
-void ConsoleFrontEnd::showMessage(const std::string& text) {
-    printLine(text != stores::messages::kProcesoFinalizado, text);
-}
-
-std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
-    if (option) return stores::sys::pathFromUtf8(*option);
-    return stores::defaultExchangeDir();
-}
-
-std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i,
-                                       const std::string& option) {
-    const std::string& word = args[i];
-    if (word.rfind(option + "=", 0) == 0) {
-        ++i;
-        return word.substr(option.size() + 1);
-    }
-    if (word != option) return std::nullopt;
-    if (i + 1 >= args.size()) throw UsageError("Falta el valor de la opción " + option + ".");
-    i += 2;
-    return args[i - 1];
-}
-
-void setOnce(std::optional<std::string>& target, std::string value, const std::string& option) {
-    if (target) throw UsageError("La opción " + option + " se ha indicado más de una vez.");
-    target = std::move(value);
-}
-
-}  // namespace app::cli
 
 namespace {
 
@@ -88,7 +53,7 @@ int main(int argc, char** argv) {
     } catch (const stores::RunError& e) {
         printLine(true, e.what());
     } catch (const std::bad_alloc&) {
-        printLine(true, "No hay memoria suficiente para terminar el proceso.");
+        printLine(true, kOutOfMemory);
     } catch (const std::exception& e) {
         printLine(true, std::string("Error inesperado: ") + e.what());
     }

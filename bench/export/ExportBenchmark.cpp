@@ -151,7 +151,7 @@ public:
     void showMessage(const std::string& text) override { last = text; }
     void setBusy(bool) override {}
     exportrun::FrameAnswer askFrames(const std::filesystem::path&) override {
-        return {false, true, "ORD       INT       "};
+        return {false, true, "ORD       INT       ", {}};
     }
     std::string last;
 };

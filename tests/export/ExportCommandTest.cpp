@@ -76,7 +76,10 @@ TEST_F(ExportCommand, ExportsTheExampleSchool) {
     const auto result = exportar(dir, {EXAMPLES_DIR "/instituto.xml", "--marco", "ORD",
                                        "--intercambio", exchange.string()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Proceso finalizado\n");
+    EXPECT_EQ(result.out, "Proceso finalizado\nCarpeta de intercambio: " + exchange.string() +
+                              "\nTablas escritas: ASIGNOMT (40 filas), PROFT (14 filas), AULAT (13 filas), "
+                              "CURSOST (7 filas), GRUPOST (15 filas), ASIGT (121 filas), DIASHORAST (49 "
+                              "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n");
     EXPECT_EQ(result.err, "");
 
     const auto dump = runProgram(dir, PYTHON3, {TOOLS_DIR "/dump_tables.py", exchange.string(),
@@ -180,8 +183,72 @@ TEST_F(ExportCommand, ExitStatusTellsFinishedStoppedAndUsageErrorsApart) {
         if (c.status == 2) {
             EXPECT_NE(result.err.find("Uso: "), std::string::npos);
         }
-        EXPECT_EQ(result.out, c.status == 0 ? "Proceso finalizado\n" : "");
+        if (c.status == 0)
+            EXPECT_EQ(result.out.rfind("Proceso finalizado\nCarpeta de intercambio: ", 0), 0u) << result.out;
+        else
+            EXPECT_EQ(result.out, "");
     }
+}
+
+// Frames chosen by their place in the list tell apart two records with one code, which a code
+// cannot; "--" lets a document's name start with a dash.
+TEST_F(ExportCommand, FramesByPlaceAndADocumentNamedLikeAnOption) {
+    const std::string twins = exporttest::schoolXml(
+        {{"JORNADAS_ESCOLARES", {{"ORD", "Ordinaria"}, {"ORD", "Ordinaria bis"}, {"INT", "Intensiva"}}}});
+    struct Case {
+        const char* what;
+        std::vector<std::string> choice;
+        int status;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {"a shared code", {"--marco", "ORD"}, 1,
+         "El código de marco horario «ORD» lo tienen 2 registros de JORNADAS_ESCOLARES: el 1 "
+         "(«Ordinaria», del  al ) y el 2 («Ordinaria bis», del  al )."},
+        {"by place", {"--marco-n", "2"}, 0, ""},
+        {"by place and by code", {"--marco-n=1", "--marco", "INT"}, 0, ""},
+        {"a place beyond the list", {"--marco-n", "4"}, 1,
+         "El documento no tiene un marco horario en la posición 4. El documento tiene 3 marcos "
+         "horarios (posiciones 1 a 3).\n"},
+        {"a place that is no number", {"--marco-n", "x"}, 2, "El valor de --marco-n debe ser"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportFixture fixture;
+        const auto document = fixture.document().parent_path() / "-centro.xml";
+        exporttest::writeFile(document, twins);
+        std::vector<std::string> args = {"--intercambio", fixture.exchangeDir().string(), "--nivelex",
+                                         fixture.referenceTable().string()};
+        args.insert(args.end(), c.choice.begin(), c.choice.end());
+        args.insert(args.end(), {"--", document.string()});
+        const auto result = exportar(TempDir(), args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+        EXPECT_EQ(tablesIn(fixture.exchangeDir()).empty(), c.status != 0);
+    }
+}
+
+TEST_F(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
+    ExportFixture fixture;
+    exporttest::writeFile(fixture.document(), exporttest::schoolXml({exporttest::oneFrame()}));
+    TempDir dir;
+    const auto summary = dir.path() / "resumen.json";
+    const std::vector<std::string> common = {"--intercambio", fixture.exchangeDir().string(),
+                                             "--nivelex", fixture.referenceTable().string(),
+                                             "--resumen", summary.string()};
+    std::vector<std::string> args = common;
+    args.push_back(fixture.document().string());
+    ASSERT_EQ(exportar(dir, args).status, 0);
+    const std::string finished = readAll(summary);
+    EXPECT_EQ(finished.rfind("{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"Proceso finalizado\",\n"
+                             "  \"carpeta_intercambio\": ", 0), 0u) << finished;
+    EXPECT_NE(finished.find("{\"tabla\": \"PERIODOS\", \"filas\": 1}"), std::string::npos) << finished;
+
+    args = common;
+    args.push_back((dir.path() / "no-existe.xml").string());
+    ASSERT_EQ(exportar(dir, args).status, 1);
+    EXPECT_EQ(readAll(summary), "{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"detenido\",\n"
+                                "  \"mensaje\": \"No existe archivo\"\n}\n");
 }
 
 TEST_F(ExportCommand, HelpExplainsTheCommand) {

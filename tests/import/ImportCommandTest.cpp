@@ -49,16 +49,39 @@ TEST_F(ImportCommand, FinishedRunPrintsItsMessageAndTheResultPath) {
         std::filesystem::remove(result());
         const auto run = importar(arguments);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, "Proceso finalizado\n" + result().string() + "\n");
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "Proceso finalizado\n" + result().string() + "\nCarpeta de intercambio: " +
+                               m_exchange.path().string() +
+                               "\nContiene el horario de 1 profesor con 1 clase.\n");
+        // The one lesson of SOLUC matches nothing in the empty tables: each lookup that failed is told.
+        EXPECT_EQ(run.err,
+                  "Aviso: 1 clase no tiene su tramo en DIASHORAST: va al resultado sin día ni tramo, "
+                  "con las horas a 0: GLA el día 1, hora 3, marco «0».\n"
+                  "Aviso: 1 clase no tiene su asignatura y grupo en ASIGT: va al resultado sin "
+                  "X_MATERIAOMG ni X_OFERTAMATRIG: MAT en 1A.\n"
+                  "Aviso: 1 clase tiene un grupo que no está en GRUPOST: va al resultado sin X_UNIDAD: «1A».\n");
         EXPECT_TRUE(std::filesystem::exists(result()));
     }
+}
+
+TEST_F(ImportCommand, SummaryFileAndADocumentNamedLikeAnOption) {
+    m_folder.write("-horario.xml", schoolDocument());
+    const auto summary = m_folder.path() / "resumen.json";
+    const auto run = importar(exchangeOption() + " --resumen " + shellQuoted(summary.string()) + " -- " +
+                              shellQuoted((m_folder.path() / "-horario.xml").string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string json = ScratchFolder::read(summary);
+    EXPECT_NE(json.find("\"archivo_resultado\": " "\"" + (m_folder.path() / "ZuzezivedOvivizu-horario.xml").string() +
+                        "\",\n  \"profesores\": 1,\n  \"clases\": 1"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"tipo\": \"grupo-no-encontrado\", \"texto\": \"1 clase tiene un grupo que no está en "
+                        "GRUPOST: va al resultado sin X_UNIDAD\", \"cantidad\": 1, \"ejemplos\": [\"«1A»\"]}"),
+              std::string::npos) << json;
 }
 
 TEST_F(ImportCommand, HelpDescribesTheCommand) {
     const auto run = importar("--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Uso:\n  importar DOCUMENTO.xml [--intercambio DIR]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("Uso:\n  importar DOCUMENTO.xml [--intercambio DIR] [--resumen FICHERO.json]\n", 0), 0u)
+        << run.out;
     EXPECT_FALSE(std::filesystem::exists(result()));
 }
 

@@ -31,7 +31,7 @@ TEST(RoundTrip, ExampleSchoolGoesOutToHoraviaAndComesBackAsTeacherTimetables) {
     const auto imported = runCommand(shellQuoted(kCli) + " importar " + shellQuoted(document.string()) +
                                      exchangeOption);
     ASSERT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(imported.out, "Proceso finalizado\n" + result.string() + "\n");
+    EXPECT_EQ(imported.out.rfind("Proceso finalizado\n" + result.string() + "\n", 0), 0u) << imported.out;
 
     const auto wellFormed = runCommand("xmllint --noout " + shellQuoted(result.string()));
     EXPECT_EQ(wellFormed.status, 0) << wellFormed.err;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace catalogue {
 namespace {
@@ -227,9 +228,27 @@ std::string probe(const fs::path& folder, const std::string& table, const std::s
            text::utf8FromCp1252(opened.text(field)) + "»";
 }
 
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// A stopped run: its message. A finished one: "Proceso finalizado", the import's result path, and
+// the warnings; the other lines of the summary change with every folder and say nothing here.
 std::string messageOf(const ToolRun& run) {
-    std::string message = run.err.empty() ? run.out : run.err;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    std::string message;
+    if (run.status == 0) {
+        const auto out = linesOf(run.out);
+        if (!out.empty()) message = out[0];
+        if (out.size() > 1 && out[1].rfind("Carpeta de intercambio:", 0) != 0) message += "\n" + out[1];
+    }
+    for (const auto& line : linesOf(run.err)) message += (message.empty() ? "" : "\n") + line;
     return message;
 }
 
@@ -244,7 +263,8 @@ void expectOrderlyEnd(const ToolRun& run, const std::vector<fs::path>& folders) 
     EXPECT_TRUE(run.status == 0 || run.status == 1) << "exit status " << run.status << "\n" << run.err;
     if (run.status == 0) {
         EXPECT_EQ(run.out.rfind("Proceso finalizado\n", 0), 0u) << run.out;
-        EXPECT_EQ(run.err, "");
+        for (const auto& line : linesOf(run.err))
+            EXPECT_EQ(line.rfind("Aviso: ", 0), 0u) << "a finished run writes only warnings on stderr: " << line;
     } else {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "") << "a run that stops says why";

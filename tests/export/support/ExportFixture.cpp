@@ -70,7 +70,7 @@ std::vector<std::string> rows(const std::filesystem::path& dir, const std::strin
 
 exportrun::FrameAnswer RecordingFrontEnd::askFrames(const std::filesystem::path&) {
     ++questions;
-    if (answers.empty()) return {true, false, ""};
+    if (answers.empty()) return {true, false, "", {}};
     auto answer = answers.front();
     answers.pop_front();
     return answer;
