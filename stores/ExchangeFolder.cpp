@@ -92,7 +92,7 @@ void ExchangeFolder::relist() {
     }
     if (error)
         throw RunError("No se puede leer la carpeta de intercambio " + sys::pathText(m_dir) + ": " +
-                       sys::errorText(error.value()) + ".");
+                       sys::errorText(error) + ".");
     for (auto& [key, names] : m_byFoldedName) std::sort(names.begin(), names.end());
 }
 

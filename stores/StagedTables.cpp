@@ -86,9 +86,12 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
     return text;
 }
 
+RunError failure(const std::string& what, const fs::path& path, const std::string& reason) {
+    return RunError(what + sys::pathText(path) + ": " + reason + "." + std::string(kNothingChanged));
+}
+
 RunError failure(const std::string& what, const fs::path& path, sys::Error error) {
-    return RunError(what + sys::pathText(path) + ": " + sys::errorText(error) + "." +
-                    std::string(kNothingChanged));
+    return failure(what, path, sys::errorText(error));
 }
 
 void writeJournal(const fs::path& staging, const std::vector<Move>& moves) {
@@ -144,7 +147,7 @@ StagedTables::StagedTables(ExchangeFolder& folder) : m_folder(folder) {
         if (error || attempt == 100)
             throw RunError("No se pueden escribir tablas en la carpeta de intercambio " +
                            sys::pathText(folder.path()) + ": " +
-                           (error ? sys::errorText(error.value()) : std::string("ya existe")) +
+                           (error ? sys::errorText(error) : std::string("ya existe")) +
                            "." + std::string(kNothingChanged));
     }
     m_cleanup.emplace(m_dir, true);
@@ -164,7 +167,7 @@ void StagedTables::commit(const std::vector<std::string>& removed) {
         moves.push_back({name, true, {}});
         dbf::ByteFile::openExisting(it->path()).sync();
     }
-    if (error) throw failure("No se puede leer la carpeta ", m_dir, error.value());
+    if (error) throw failure("No se puede leer la carpeta ", m_dir, sys::errorText(error));
     for (const auto& name : removed) {
         const bool arriving = std::any_of(moves.begin(), moves.end(),
                                           [&](const Move& m) { return equalIgnoringCase(m.name, name); });
@@ -181,8 +184,9 @@ void StagedTables::commit(const std::vector<std::string>& removed) {
         for (const auto& old : move.olds) {
             const fs::path path = m_folder.path() / old;
             if (!fs::is_regular_file(path, error)) continue;
-            held.push_back(dbf::ByteFile::openExisting(path, sys::Sharing::Nobody));
-            if (!held.back().tryLock(dbf::LockKind::Exclusive))
+            auto opened = dbf::ByteFile::openUnlessInUse(path, sys::Sharing::Nobody);
+            if (opened) held.push_back(std::move(*opened));
+            if (!opened || !held.back().tryLock(dbf::LockKind::Exclusive))
                 throw RunError("La tabla " + sys::pathText(path) +
                                " está en uso y no se puede sustituir." + std::string(kNothingChanged));
         }

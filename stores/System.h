@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace stores::sys {
@@ -21,6 +22,8 @@ using Error = int;
 // The Spanish words for an error, to follow a file name in a message: "no existe", "permiso
 // denegado", "está en uso por otro programa", "no queda espacio en el disco" ...
 std::string errorText(Error error);
+// The same for an error the standard library's file functions report.
+std::string errorText(const std::error_code& error);
 
 // The error a full disk gives, for the tests' failing writes.
 Error noSpaceError();
@@ -28,6 +31,8 @@ bool isNotFound(Error error);
 bool isAlreadyThere(Error error);
 // Permission denied, or a disk or folder that takes no changes.
 bool isAccessDenied(Error error);
+// Another program has the file open in a way that keeps us out (Windows share modes).
+bool isInUse(Error error);
 
 // ---- Paths
 

@@ -18,7 +18,11 @@ void printHelp() {
     app::cli::printLine(false, std::string(kUsageLine) + "\n\n" + app::cli::kExportUsage + "\n" +
         app::cli::kImportUsage + "\n" +
         "Carpeta de intercambio: --intercambio DIR; si no se indica, la variable de entorno\n"
+#ifdef _WIN32
+        "KTEMP y, sin ella, C:\\KTEMP.\n\n"
+#else
         "KTEMP y, sin ella, la carpeta KTEMP de la unidad C: de Wine ($WINEPREFIX o ~/.wine).\n\n"
+#endif
         "Estado de salida: 0 si el proceso finaliza (\"Proceso finalizado\" en la salida\n"
         "estándar); 1 si se detiene con un mensaje o un error (el texto en la salida de\n"
         "errores); 2 si la orden está mal escrita.");

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace app {
@@ -180,10 +179,10 @@ bool writeProfileString(const std::filesystem::path& link, std::string_view sect
     if (!target) return false;
     const std::filesystem::path& file = *target;
     std::string old;
-    struct stat info {};
-    const bool exists = ::stat(file.c_str(), &info) == 0;
-    if (exists) {
-        if (!S_ISREG(info.st_mode)) return false;
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(status)) return false;
         std::ifstream in(file, std::ios::binary);
         if (!in) return false;
         old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

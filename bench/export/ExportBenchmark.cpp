@@ -8,11 +8,11 @@
 // slots. Names repeat the way they do in real schools: most subjects share their names with
 // the other schools, unit names are the same in every school, and teachers' initials collide
 // often, so the distinct-code searches and the repeated-name checks get real work.
+#include "bench/BenchProcess.h"
 #include "export/ExportRun.h"
 #include "stores/dbf/Table.h"
 #include "text/Cp1252.h"
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -156,11 +156,7 @@ public:
     std::string last;
 };
 
-long peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+long peakMegabytes() { return static_cast<long>(bench::peakMegabytes()); }
 
 }  // namespace
 

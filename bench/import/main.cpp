@@ -1,9 +1,11 @@
 // bench-import: times the import run on a generated district and on multiples of it.
 //   bench-import [--dir DIR] [FACTOR...]     (factors default to 1 4 16)
-// Each factor runs in a child process of its own, so that its peak memory is its own. A factor
+// Each factor runs in a child process of its own (on Linux), so that its peak memory is its own. A factor
 // whose import would not fit in the memory available now is skipped: the machine is
 // shared, and running out of memory would hurt more than this process.
 #include "DistrictCase.h"
+
+#include "bench/BenchProcess.h"
 
 #include "import/ImportRun.h"
 #include "stores/RunError.h"
@@ -15,9 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,38 +31,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-struct CpuTime {
-    double user = 0;
-    double system = 0;
-};
-
-CpuTime cpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::availableMegabytes;
+using bench::CpuTime;
+using bench::cpuTime;
+using bench::peakMegabytes;
 
 // Peak memory of the import: the solution rows and, for each teacher, the saved text of its
 // finished group, about 1 KB per SOLUC row in all (218 MB measured at factor 1), with a margin.
 constexpr double kMegabytesPerFactor = 300.0;
-
-double availableMegabytes() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    double kilobytes = 0;
-    while (meminfo >> key >> kilobytes) {
-        if (key == "MemAvailable:") return kilobytes / 1024.0;
-        meminfo.ignore(64, '\n');
-    }
-    return 0;
-}
 
 int runFactor(const std::filesystem::path& base, int factor) {
     const auto dir = base / ("x" + std::to_string(factor));
@@ -128,18 +103,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             continue;
         }
-        const pid_t child = fork();
-        if (child == 0) {
-            try {
-                _exit(runFactor(base, factor));
-            } catch (const std::exception& e) {
-                std::cerr << "x" << factor << ": " << e.what() << "\n";
-                _exit(1);
-            }
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+        const std::string name = "x" + std::to_string(factor);
+        if (bench::runIsolated(name.c_str(), [&] { return runFactor(base, factor); }) != 0) ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -44,6 +44,14 @@ ByteFile ByteFile::openExisting(const std::filesystem::path& file, sys::Sharing 
     return ByteFile(std::move(opened), file);
 }
 
+std::optional<ByteFile> ByteFile::openUnlessInUse(const std::filesystem::path& file, sys::Sharing sharing) {
+    sys::Error error = 0;
+    sys::File opened = sys::File::openExisting(file, sharing, error);
+    if (sys::isInUse(error)) return std::nullopt;
+    if (error != 0) throw failure("No se puede abrir el archivo ", file, error);
+    return ByteFile(std::move(opened), file);
+}
+
 ByteFile ByteFile::createNew(const std::filesystem::path& file) {
     sys::Error error = 0;
     sys::File created = sys::File::createNew(file, error);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ public:
     // With Sharing::Nobody no other program may have it open (where the system enforces that).
     static ByteFile openExisting(const std::filesystem::path& file,
                                  sys::Sharing sharing = sys::Sharing::Everyone);
+    // The same, but nothing when another program has the file open in a way that keeps us out
+    // (Windows share modes), so that the caller can say the file is in use as it does for a lock.
+    static std::optional<ByteFile> openUnlessInUse(const std::filesystem::path& file,
+                                                   sys::Sharing sharing = sys::Sharing::Everyone);
     // A file that must not exist yet, for writing.
     static ByteFile createNew(const std::filesystem::path& file);
 

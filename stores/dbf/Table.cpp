@@ -239,11 +239,11 @@ Table Table::open(const std::filesystem::path& dir, std::string_view tableName, 
     if (!found)
         throw RunError("No existe la tabla " + fileName + " en la carpeta " + sys::pathText(dir) + ".");
     const bool exclusive = mode == OpenMode::Exclusive;
-    ByteFile file = ByteFile::openExisting(*found, exclusive ? sys::Sharing::Nobody : sys::Sharing::Everyone);
-    if (!file.tryLock(exclusive ? LockKind::Exclusive : LockKind::Shared))
+    auto file = ByteFile::openUnlessInUse(*found, exclusive ? sys::Sharing::Nobody : sys::Sharing::Everyone);
+    if (!file || !file->tryLock(exclusive ? LockKind::Exclusive : LockKind::Shared))
         throw RunError("La tabla " + sys::pathText(*found) + " está en uso y no se puede abrir" +
                        (exclusive ? " en exclusiva." : "."));
-    return Table(std::make_unique<Impl>(std::move(file)));
+    return Table(std::make_unique<Impl>(std::move(*file)));
 }
 
 void Table::close() {

@@ -143,8 +143,9 @@ std::vector<ByteFile> holdOldFiles(const std::filesystem::path& dir,
         for (const auto& path : filesIgnoringCase(dir, name)) {
             std::error_code error;
             if (!std::filesystem::is_regular_file(path, error)) continue;
-            held.push_back(ByteFile::openExisting(path));
-            if (!held.back().tryLock(LockKind::Exclusive))
+            auto opened = ByteFile::openUnlessInUse(path);
+            if (opened) held.push_back(std::move(*opened));
+            if (!opened || !held.back().tryLock(LockKind::Exclusive))
                 throw RunError("La tabla " + sys::pathText(table) + " está en uso y no se puede crear "
                                "de nuevo (" + sys::pathText(path.filename()) + " está abierto).");
         }

@@ -55,10 +55,13 @@ std::string errorText(Error error) {
     }
 }
 
+std::string errorText(const std::error_code& error) { return errorText(error.value()); }
+
 Error noSpaceError() { return ENOSPC; }
 bool isNotFound(Error error) { return error == ENOENT; }
 bool isAlreadyThere(Error error) { return error == EEXIST; }
 bool isAccessDenied(Error error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool isInUse(Error error) { return error == EBUSY || error == ETXTBSY; }
 
 std::string pathText(const std::filesystem::path& path) {
     const std::string& bytes = path.native();
@@ -88,7 +91,7 @@ std::filesystem::path programFile() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         throw RunError("No se puede saber en qué carpeta está el programa: " +
-                       errorText(error.value()));
+                       errorText(error));
     return program;
 }
 

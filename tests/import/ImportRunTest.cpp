@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -52,14 +54,6 @@ Run runImport(const std::filesystem::path& document, const std::filesystem::path
     }
     run.events = frontEnd.events;
     return run;
-}
-
-std::vector<std::string> filesIn(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Every exchange table can be opened exclusively again: the run let them all go.
@@ -278,8 +272,18 @@ TEST(ImportRun, ResultKeepsTheInputsEncodingAndItsNodesOutsideTheRoot) {
               "Mu\xF1oz \x80");
 }
 
+#ifndef _WIN32
 // The save goes to a temporary file that is renamed at the end: a save that cannot be made, or
-// breaks off, leaves the earlier result as it was and nothing else behind.
+// breaks off, leaves the earlier result as it was and nothing else behind. (fork() and a
+// file-size limit: POSIX only, see tests/CMakeLists.txt.)
+std::vector<std::string> filesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(ImportRun, FailedSaveKeepsTheEarlierResult) {
     ScratchFolder dir;
     const auto exchange = dir.path() / "KTEMP";
@@ -326,5 +330,7 @@ TEST(ImportRun, FailedSaveKeepsTheEarlierResult) {
         EXPECT_EQ(ScratchFolder::read(folder / "ZuzezivedOvivizuhorario.xml"), "resultado anterior");
     }
 }
+
+#endif
 
 }  // namespace

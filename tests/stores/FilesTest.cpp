@@ -16,7 +16,7 @@ void touch(const fs::path& file) { writeBytes(file, "x"); }
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -40,7 +40,7 @@ TEST(Files, FindingIgnoresCasePrefersTheExactNameThenByteOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         const auto found = stores::findFileIgnoringCase(dir.path(), c.asked);
-        EXPECT_EQ(found ? std::optional<std::string>(found->filename()) : std::nullopt, c.found);
+        EXPECT_EQ(found ? std::optional<std::string>(found->filename().string()) : std::nullopt, c.found);
         EXPECT_EQ(stores::fileExistsIgnoringCase(dir.path(), c.asked), c.found.has_value());
     }
     EXPECT_FALSE(stores::findFileIgnoringCase(dir / "missing", "SOLUC.DBF"));
@@ -77,8 +77,12 @@ public:
 
 private:
     static void apply(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+        ::_putenv_s(name, value ? value->c_str() : "");
+#else
         if (value) ::setenv(name, value->c_str(), 1);
         else ::unsetenv(name);
+#endif
     }
     std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
 };

@@ -3,6 +3,7 @@
 #include "Timetabler.h"
 
 #include "stores/RunError.h"
+#include "stores/System.h"
 #include "stores/TableCatalogue.h"
 #include "stores/dbf/Table.h"
 #include "text/Clipper.h"
@@ -91,7 +92,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = stores::sys::commandLineArguments(argc, argv);
     std::filesystem::path dir;
     std::uint64_t seed = kDefaultSeed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
                 return usage();
             }
         } else if (dir.empty() && args[i].rfind("-", 0) != 0) {
-            dir = args[i];
+            dir = stores::sys::pathFromUtf8(args[i]);
         } else {
             return usage();
         }

@@ -1,6 +1,7 @@
 // Builds the reference table NIVELEX.DBF that ships beside the program from data/nivelex.csv
 // (UTF-8, ';' between the fields, one header line). Usage: make_nivelex CSV OUTPUT_FOLDER
 #include "stores/RunError.h"
+#include "stores/System.h"
 #include "stores/TableCatalogue.h"
 #include "stores/dbf/Table.h"
 #include "text/Cp1252.h"
@@ -11,7 +12,6 @@
 #include <iostream>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,13 +73,13 @@ Course parseLine(const std::string& line, const std::string& where) {
 
 std::vector<Course> readCourses(const fs::path& csv) {
     std::ifstream in(csv, std::ios::binary);
-    if (!in) throw RunError("No se puede leer " + csv.string() + ".");
+    if (!in) throw RunError("No se puede leer " + stores::sys::pathText(csv) + ".");
     std::vector<Course> courses;
     std::set<std::int32_t> keys;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string where = csv.string() + ", línea " + std::to_string(number);
+        const std::string where = stores::sys::pathText(csv) + ", línea " + std::to_string(number);
         if (number == 1) {
             if (line != kHeader) throw RunError(where + ": la cabecera debe ser " + kHeader + ".");
             continue;
@@ -96,7 +96,7 @@ std::vector<Course> readCourses(const fs::path& csv) {
 // The table is built in a folder of its own and moved into place complete, so a failed build
 // never leaves a partial table where the program looks for it.
 void writeTable(const std::vector<Course>& courses, const fs::path& outputDir) {
-    const fs::path work = outputDir / (".nivelex-" + std::to_string(::getpid()));
+    const fs::path work = outputDir / (".nivelex-" + std::to_string(stores::sys::processId()));
     fs::create_directories(work);
     try {
         stores::dbf::Table::create(work, nivelexDef());
@@ -108,7 +108,10 @@ void writeTable(const std::vector<Course>& courses, const fs::path& outputDir) {
             table.setText(stores::fields::ESTUDIO, course.study);
         }
         table.close();
-        fs::rename(work / stores::kReferenceTableFile, outputDir / stores::kReferenceTableFile);
+        if (const auto error = stores::sys::renameReplacing(work / stores::kReferenceTableFile,
+                                                            outputDir / stores::kReferenceTableFile))
+            throw RunError("No se puede colocar " + stores::sys::pathText(outputDir / stores::kReferenceTableFile) +
+                           ": " + stores::sys::errorText(error) + ".");
     } catch (...) {
         fs::remove_all(work);
         throw;
@@ -119,12 +122,13 @@ void writeTable(const std::vector<Course>& courses, const fs::path& outputDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    const auto args = stores::sys::commandLineArguments(argc, argv);
+    if (args.size() != 2) {
         std::cerr << "Uso: make_nivelex NIVELEX.CSV CARPETA_DE_SALIDA\n";
         return 2;
     }
     try {
-        writeTable(readCourses(argv[1]), argv[2]);
+        writeTable(readCourses(stores::sys::pathFromUtf8(args[0])), stores::sys::pathFromUtf8(args[1]));
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

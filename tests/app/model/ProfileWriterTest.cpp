@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -102,7 +104,7 @@ struct ProfileFile : ::testing::Test {
     bool write(const char* value) { return app::writeProfileString(ini, "Transformadores", "Transformado", value); }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
         return names;
     }
 };
@@ -115,6 +117,7 @@ TEST_F(ProfileFile, CreatesAMissingFileAndReplacesTheValueLater) {
     EXPECT_EQ(entries(), std::vector<std::string>{"Horavia.ini"});
 }
 
+#ifndef _WIN32  // POSIX only, see tests/CMakeLists.txt
 TEST_F(ProfileFile, KeepsTheFilePermissions) {
     apptest::writeFile(ini, "[A]\r\n");
     ASSERT_EQ(::chmod(ini.c_str(), 0640), 0);
@@ -124,6 +127,8 @@ TEST_F(ProfileFile, KeepsTheFilePermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+#endif
+
 TEST_F(ProfileFile, FailsWithoutTouchingAnythingWhenThePlaceCannotHoldTheFile) {
     EXPECT_FALSE(app::writeProfileString(folder / "falta" / "Horavia.ini", "Transformadores", "Transformado", "1"));
     std::filesystem::create_directory(ini);  // a folder where the file should be
@@ -132,6 +137,7 @@ TEST_F(ProfileFile, FailsWithoutTouchingAnythingWhenThePlaceCannotHoldTheFile) {
     EXPECT_EQ(entries(), std::vector<std::string>{"Horavia.ini"});
 }
 
+#ifndef _WIN32  // POSIX only, see tests/CMakeLists.txt
 // An installation may put a link to Horavia's own file beside the program: the file behind it
 // gets the value (Horavia reads that one) and the link stays a link.
 TEST_F(ProfileFile, WritesTheFileBehindALinkAndKeepsTheLink) {
@@ -207,5 +213,7 @@ TEST_F(ProfileFile, AWriteThatFailsHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(apptest::readFile(ini), before);
     EXPECT_EQ(entries(), std::vector<std::string>{"Horavia.ini"});
 }
+
+#endif
 
 }  // namespace

@@ -2,22 +2,18 @@
 
 #include "stores/RunError.h"
 #include "stores/dbf/Table.h"
+#include "support/UniqueFolder.h"
 #include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 namespace exporttest {
 
 TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::path(testing::TempDir()) /
-             ("export-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
+    m_path = testsupport::makeUniqueFolder("export");
 }
 
 TempDir::~TempDir() {

@@ -12,11 +12,13 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace importtest {
 namespace {
@@ -25,6 +27,7 @@ constexpr const char* kSolucFields =
     "PROF C(10); DIA N(2,0); HORA N(2,0); MARCO C(2); ASIG C(10); CODGRUPO C(10); TAREA C(12); "
     "AULA C(10)";
 
+#ifndef _WIN32
 std::string jsonString(const std::string& cp1252) {
     std::string out = "\"";
     for (const char c : text::utf8FromCp1252(cp1252)) {
@@ -55,6 +58,7 @@ std::vector<char> fieldTypes(const std::string& fields) {
     }
     return types;
 }
+#endif
 
 }  // namespace
 
@@ -70,6 +74,68 @@ void writeExchangeTable(const std::filesystem::path& dir, std::string_view table
     out.close();
 }
 
+#ifdef _WIN32
+namespace {
+
+struct RawField {
+    std::string name;
+    char type;
+    int width;
+};
+
+// "NAME C(10); NAME N(2,0); ..." as name, type and width.
+std::vector<RawField> rawLayout(const std::string& fields) {
+    std::vector<RawField> layout;
+    std::istringstream parts(fields);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+        std::istringstream words(part);
+        std::string name, type;
+        words >> name >> type;
+        if (type.empty()) continue;
+        layout.push_back({name, type[0], std::stoi(type.substr(2))});
+    }
+    return layout;
+}
+
+}  // namespace
+
+// Without python3-dbf here, the table is laid out byte by byte as a dBase III writer does,
+// still independently of the converter's own engine: numbers right-aligned, text left-aligned.
+void writeSoluc(const std::filesystem::path& dir, const std::vector<std::vector<std::string>>& rows,
+                const std::string& fields) {
+    const auto layout = rawLayout(fields.empty() ? kSolucFields : fields);
+    int recordLength = 1;
+    for (const auto& field : layout) recordLength += field.width;
+    const int headerLength = 32 * static_cast<int>(layout.size() + 1) + 1;
+    std::string bytes(32, '\0');
+    bytes[0] = 0x03;
+    bytes[1] = 124, bytes[2] = 9, bytes[3] = 1;
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((rows.size() >> (8 * i)) & 0xFF);
+    bytes[8] = static_cast<char>(headerLength & 0xFF), bytes[9] = static_cast<char>(headerLength >> 8);
+    bytes[10] = static_cast<char>(recordLength & 0xFF), bytes[11] = static_cast<char>(recordLength >> 8);
+    bytes[29] = 0x58;
+    for (const auto& field : layout) {
+        std::string descriptor(32, '\0');
+        descriptor.replace(0, field.name.size(), field.name);
+        descriptor[11] = field.type;
+        descriptor[16] = static_cast<char>(field.width);
+        bytes += descriptor;
+    }
+    bytes += '\x0D';
+    for (const auto& row : rows) {
+        bytes += ' ';
+        for (std::size_t f = 0; f < layout.size(); ++f) {
+            std::string value = f < row.size() ? row[f] : std::string();
+            value = value.substr(0, static_cast<std::size_t>(layout[f].width));
+            const std::string pad(static_cast<std::size_t>(layout[f].width) - value.size(), ' ');
+            bytes += layout[f].type == 'C' ? value + pad : pad + value;
+        }
+    }
+    bytes += '\x1A';
+    std::ofstream(dir / "SOLUC.DBF", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+#else
 void writeSoluc(const std::filesystem::path& dir, const std::vector<std::vector<std::string>>& rows,
                 const std::string& fields) {
     const std::string layout = fields.empty() ? kSolucFields : fields;
@@ -94,7 +160,13 @@ void writeSoluc(const std::filesystem::path& dir, const std::vector<std::vector<
     std::filesystem::remove(request);
     if (result.status != 0) throw std::runtime_error("write_soluc.py failed: " + result.err);
 }
+#endif
 
+#ifdef _WIN32
+// A folder that refuses new files takes an access list on Windows; these tests do without.
+bool makeReadOnly(const std::filesystem::path&) { return false; }
+void makeWritable(const std::filesystem::path&) {}
+#else
 bool makeReadOnly(const std::filesystem::path& folder) {
     if (::geteuid() == 0) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -133,6 +205,8 @@ void makeWritable(const std::filesystem::path& folder) {
                                  std::filesystem::perm_options::add);
 }
 
+#endif
+
 std::string schoolDocument(const std::string& schoolYearText) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<SERVICIO modulo=\"SENECA\" tipo=\"E\">\n"
@@ -149,6 +223,7 @@ std::string shellQuoted(const std::string& word) {
     return out + "'";
 }
 
+#ifndef _WIN32
 CommandResult runCommand(const std::string& commandLine) {
     ScratchFolder scratch;
     const auto out = scratch.path() / "out";
@@ -161,6 +236,7 @@ CommandResult runCommand(const std::string& commandLine) {
     result.err = ScratchFolder::read(err);
     return result;
 }
+#endif
 
 ResultOut readResult(const std::filesystem::path& file) {
     auto document = stores::XmlDocument::load(file);

@@ -43,6 +43,7 @@ struct CommandResult {
     std::string out;
     std::string err;
 };
+// Through /bin/sh; not in the Windows build.
 CommandResult runCommand(const std::string& commandLine);
 std::string shellQuoted(const std::string& word);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "stores/RunError.h"
+#include "support/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 // A fresh folder, removed with everything in it when the test ends.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "dbftest-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
+    TempDir() : m_path(testsupport::makeUniqueFolder("dbftest")) {}
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir() {
@@ -82,7 +79,11 @@ inline std::string zeroPadded(const std::string& s, std::size_t size) {
 // Runs a command line; returns its standard output, and its exit status through `status`.
 inline std::string runCommand(const std::string& command, int& status) {
     std::string output;
+#ifdef _WIN32
+    FILE* pipe = ::_popen((command + " 2>&1").c_str(), "rb");
+#else
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+#endif
     if (pipe == nullptr) {
         status = -1;
         return output;
@@ -90,8 +91,12 @@ inline std::string runCommand(const std::string& command, int& status) {
     char buffer[4096];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+#ifdef _WIN32
+    status = ::_pclose(pipe);
+#else
     const int raw = ::pclose(pipe);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
     return output;
 }
 

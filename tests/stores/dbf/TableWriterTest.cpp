@@ -20,7 +20,7 @@ using stores::dbf::TableLevel;
 std::string todayBytes() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    local = *std::localtime(&now);
     return bytes({local.tm_year, local.tm_mon + 1, local.tm_mday});
 }
 

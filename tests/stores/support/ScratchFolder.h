@@ -1,7 +1,7 @@
 // A temporary folder of its own for each document test, removed with everything in it.
 #pragma once
 
-#include <stdlib.h>
+#include "support/UniqueFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,11 +14,7 @@ namespace testsupport {
 
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stores-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
+    ScratchFolder() : m_path(makeUniqueFolder("stores-test")) {}
     ~ScratchFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);

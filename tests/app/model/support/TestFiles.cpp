@@ -1,6 +1,8 @@
 // The file helpers of TestFiles.h.
 #include "TestFiles.h"
 
+#include "support/UniqueFolder.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,9 +11,7 @@
 namespace apptest {
 
 std::filesystem::path makeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "apptest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
+    return testsupport::makeUniqueFolder("apptest");
 }
 
 std::string readFile(const std::filesystem::path& file) {

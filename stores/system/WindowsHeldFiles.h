@@ -1,0 +1,17 @@
+// The files this process has open through sys::File on Windows, found again by identity: Windows
+// renames and removes a file that is open (without delete sharing) only through a handle to it.
+#pragma once
+
+#include <filesystem>
+
+namespace stores::sys {
+
+// Handles are kept as void*, the HANDLE of the Windows API, so that this header needs no
+// system header.
+void noteHeld(void* handle);
+void forgetHeld(void* handle);
+
+// A handle with delete access of this process to the file at `path`; null when it has none.
+void* heldHandleFor(const std::filesystem::path& path);
+
+}  // namespace stores::sys
