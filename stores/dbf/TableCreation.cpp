@@ -175,11 +175,18 @@ void Table::create(const std::filesystem::path& dir, const TableDef& given) {
         index.moveTo(dir / indexName);
     }
     table.moveTo(target);
-    // Old files under another letter case, and an index the new table does not have.
+    // Old files under another letter case, and an index the new table does not have. Where
+    // names ignore letter case (Windows), the new file has taken every such name already.
+    const auto present = filesIgnoringCase(dir, def.fileName);
+    const auto presentIndexes = filesIgnoringCase(dir, indexName);
     for (const auto& old : held) {
         const auto name = sys::fileNameOf(old.path());
         if (name == def.fileName || (name == indexName && !def.indexes.empty())) continue;
-        (void)sys::removeFile(old.path());
+        const auto stillThere = [&](const std::vector<std::filesystem::path>& paths) {
+            return std::any_of(paths.begin(), paths.end(),
+                               [&](const auto& path) { return sys::fileNameOf(path) == name; });
+        };
+        if (stillThere(present) || stillThere(presentIndexes)) (void)sys::removeFile(old.path());
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include <windows.h>
 
+#ifndef ERROR_DIRECTORY_NOT_SUPPORTED  // newer than MinGW's headers
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -25,6 +29,11 @@ std::intptr_t valueOf(HANDLE handle) { return reinterpret_cast<std::intptr_t>(ha
 const std::intptr_t kNoHandle = valueOf(INVALID_HANDLE_VALUE);
 
 Error lastError() { return static_cast<Error>(GetLastError()); }
+
+bool isFolder(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 struct Identity {
     DWORD volume = 0;
@@ -53,6 +62,7 @@ bool identityOf(const fs::path& path, Identity& identity) {
 struct Held {
     HANDLE handle;
     Identity identity;
+    bool canDelete;
 };
 
 SRWLOCK g_heldLock = SRWLOCK_INIT;
@@ -84,29 +94,14 @@ Error renameThrough(HANDLE handle, const fs::path& to, bool replace) {
 }
 
 Error markForDeletion(HANDLE handle, bool remove) {
-    FILE_DISPOSITION_INFO info{remove ? TRUE : FALSE};
+    FILE_DISPOSITION_INFO info{static_cast<BOOLEAN>(remove)};
     return SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info) ? 0 : lastError();
-}
-
-// Windows does not let a rename replace a file that is open. When the open file is one this
-// process holds, it is renamed aside and left to go when its holder closes it.
-Error renameOverHeld(HANDLE heldTarget, const fs::path& from, const fs::path& to) {
-    const fs::path aside = to.parent_path() / temporaryName();
-    if (const Error error = renameThrough(heldTarget, aside, false)) return error;
-    Error error = 0;
-    if (HANDLE source = heldHandleFor(from)) error = renameThrough(source, to, false);
-    else if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) error = lastError();
-    if (error != 0) {
-        (void)renameThrough(heldTarget, to, false);
-        return error;
-    }
-    (void)markForDeletion(heldTarget, true);
-    return 0;
 }
 
 // A rename refused because the target is open elsewhere says so, rather than "access denied".
 Error whyNotReplaced(Error error, const fs::path& to) {
     if (error != ERROR_ACCESS_DENIED) return error;
+    if (isFolder(to)) return ERROR_DIRECTORY_NOT_SUPPORTED;
     const HANDLE probe = CreateFileW(to.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
@@ -115,6 +110,29 @@ Error whyNotReplaced(Error error, const fs::path& to) {
     }
     return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
 }
+
+// Windows does not let a rename replace a file that is open. When the open file is one this
+// process holds, it is renamed aside, through a handle with delete access (its own, or a new one:
+// our other handles share deletion), and goes when its last holder closes it.
+Error renameOverHeld(const fs::path& from, const fs::path& to) {
+    HANDLE mover = heldHandleFor(to);
+    const bool ownMover = mover == nullptr;
+    if (ownMover) {
+        mover = CreateFileW(to.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (mover == INVALID_HANDLE_VALUE) return whyNotReplaced(lastError(), to);
+    }
+    const fs::path aside = to.parent_path() / temporaryName();
+    Error error = renameThrough(mover, aside, false);
+    if (error == 0) {
+        if (HANDLE source = heldHandleFor(from)) error = renameThrough(source, to, false);
+        else if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) error = lastError();
+        if (error != 0) (void)renameThrough(mover, to, false);
+        else (void)markForDeletion(mover, true);
+    }
+    if (ownMover) CloseHandle(mover);
+    return error;
+}
+
 
 // LockFileEx over every byte a file can have, so that Windows also keeps other programs from
 // writing (and, for an exclusive lock, reading) while we hold it.
@@ -133,13 +151,27 @@ void unlockWhole(HANDLE handle) {
 
 bool isLockConflict(Error error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; }
 
+// Windows says "access denied" for a folder opened as a file, and "path not found" when a file
+// stands where a folder of the path should be; the messages say what is really the matter.
+Error refined(Error error, const fs::path& path) {
+    if (error == ERROR_ACCESS_DENIED && isFolder(path)) return ERROR_DIRECTORY_NOT_SUPPORTED;
+    if (error != ERROR_PATH_NOT_FOUND) return error;
+    for (fs::path above = path.parent_path(); !above.empty() && above != above.parent_path();
+         above = above.parent_path()) {
+        const DWORD attributes = GetFileAttributesW(above.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? error : ERROR_DIRECTORY;
+    }
+    return error;
+}
+
 }  // namespace
 
-void noteHeld(void* handle) {
+void noteHeld(void* handle, bool canDelete) {
     Identity identity;
     if (!identityOf(static_cast<HANDLE>(handle), identity)) return;
     AcquireSRWLockExclusive(&g_heldLock);
-    g_held.push_back({static_cast<HANDLE>(handle), identity});
+    g_held.push_back({static_cast<HANDLE>(handle), identity, canDelete});
     ReleaseSRWLockExclusive(&g_heldLock);
 }
 
@@ -149,13 +181,31 @@ void forgetHeld(void* handle) {
     ReleaseSRWLockExclusive(&g_heldLock);
 }
 
-void* heldHandleFor(const fs::path& path) {
+namespace {
+
+// The first of this process's handles to the file at `path` that `wanted` accepts.
+const Held* findHeld(const fs::path& path, bool (*wanted)(const Held&)) {
     Identity identity;
     if (!identityOf(path, identity)) return nullptr;
+    const auto found = std::find_if(g_held.begin(), g_held.end(), [&](const Held& held) {
+        return held.identity == identity && wanted(held);
+    });
+    return found == g_held.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+bool isHeld(const fs::path& path) {
     AcquireSRWLockShared(&g_heldLock);
-    const auto found = std::find_if(g_held.begin(), g_held.end(),
-                                    [&](const Held& held) { return held.identity == identity; });
-    void* handle = found == g_held.end() ? nullptr : found->handle;
+    const bool held = findHeld(path, [](const Held&) { return true; }) != nullptr;
+    ReleaseSRWLockShared(&g_heldLock);
+    return held;
+}
+
+void* heldHandleFor(const fs::path& path) {
+    AcquireSRWLockShared(&g_heldLock);
+    const Held* held = findHeld(path, [](const Held& h) { return h.canDelete; });
+    void* handle = held != nullptr ? held->handle : nullptr;
     ReleaseSRWLockShared(&g_heldLock);
     return handle;
 }
@@ -179,26 +229,32 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() { close(); }
 
-// Delete access is asked for wherever it is granted, so that this process can still rename or
-// remove the file while it has it open.
+// Shared with everyone, the file is opened without delete access: a program that opens it
+// without sharing deletion (most do) may still read it beside us, and since we share deletion
+// ourselves, our own renames and removals of it go by its name. Shared with nobody, only we have
+// it, and our renames and removals go through this handle, which takes delete access for them.
 File File::openExisting(const fs::path& path, Sharing sharing, Error& error) {
     File file;
-    const DWORD share = sharing == Sharing::Everyone ? kShareAll : 0;
-    const DWORD attempts[] = {GENERIC_READ | GENERIC_WRITE | DELETE, GENERIC_READ | GENERIC_WRITE,
-                              GENERIC_READ | DELETE, GENERIC_READ};
+    const bool everyone = sharing == Sharing::Everyone;
+    const DWORD extra = everyone ? 0 : DELETE;
+    const DWORD attempts[] = {GENERIC_READ | GENERIC_WRITE | extra, GENERIC_READ | GENERIC_WRITE,
+                              GENERIC_READ | extra, GENERIC_READ};
     HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD granted = 0;
     for (const DWORD access : attempts) {
-        handle = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileW(path.c_str(), access, everyone ? kShareAll : 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            file.m_writable = (access & GENERIC_WRITE) != 0;
+            granted = access;
             break;
         }
         if (GetLastError() != ERROR_ACCESS_DENIED) break;
     }
-    error = handle == INVALID_HANDLE_VALUE ? lastError() : 0;
+    error = handle == INVALID_HANDLE_VALUE ? refined(lastError(), path) : 0;
     if (handle == INVALID_HANDLE_VALUE) return file;
     file.m_handle = valueOf(handle);
-    noteHeld(handle);
+    file.m_writable = (granted & GENERIC_WRITE) != 0;
+    noteHeld(handle, (granted & DELETE) != 0);
     return file;
 }
 
@@ -211,11 +267,11 @@ File File::createNew(const fs::path& path, Error& error) {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    error = handle == INVALID_HANDLE_VALUE ? lastError() : 0;
+    error = handle == INVALID_HANDLE_VALUE ? refined(lastError(), path) : 0;
     if (handle == INVALID_HANDLE_VALUE) return file;
     file.m_handle = valueOf(handle);
     file.m_writable = true;
-    noteHeld(handle);
+    noteHeld(handle, true);
     file.tryLock(LockKind::Exclusive);
     return file;
 }
@@ -308,12 +364,10 @@ void File::close() {
 
 Error renameReplacing(const fs::path& from, const fs::path& to) {
     if (const Error fault = faultPoint()) return fault;
-    HANDLE target = heldHandleFor(to);
     Identity fromIdentity, toIdentity;
-    if (target != nullptr && identityOf(from, fromIdentity) && identityOf(to, toIdentity) &&
-        fromIdentity == toIdentity)
-        target = nullptr;  // the same file under another letter case
-    if (target != nullptr) return renameOverHeld(target, from, to);
+    const bool sameFile = identityOf(from, fromIdentity) && identityOf(to, toIdentity) &&
+                          fromIdentity == toIdentity;  // the same file under another letter case
+    if (!sameFile && isHeld(to)) return renameOverHeld(from, to);
     if (HANDLE source = heldHandleFor(from)) {
         const Error error = renameThrough(source, to, true);
         return error == 0 ? 0 : whyNotReplaced(error, to);

@@ -7,10 +7,12 @@
 namespace stores::sys {
 
 // Handles are kept as void*, the HANDLE of the Windows API, so that this header needs no
-// system header.
-void noteHeld(void* handle);
+// system header. `canDelete`: the handle was opened with delete access.
+void noteHeld(void* handle, bool canDelete);
 void forgetHeld(void* handle);
 
+// True when this process has the file at `path` open.
+bool isHeld(const std::filesystem::path& path);
 // A handle with delete access of this process to the file at `path`; null when it has none.
 void* heldHandleFor(const std::filesystem::path& path);
 

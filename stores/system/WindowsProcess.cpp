@@ -5,6 +5,10 @@
 #include "stores/system/WindowsText.h"
 
 #include <windows.h>
+
+#ifndef ERROR_DIRECTORY_NOT_SUPPORTED  // newer than MinGW's headers
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L
+#endif
 #include <shellapi.h>
 
 #include <algorithm>
@@ -71,14 +75,15 @@ std::string errorText(Error error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return "está en uso por otro programa";
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
+    case ERROR_DISK_FULL: return "no queda espacio en el disco";
     case ERROR_FILE_TOO_LARGE: return "el archivo supera el tamaño máximo permitido";
     case ERROR_WRITE_PROTECT: return "el disco es de solo lectura";
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_BUFFER_OVERFLOW: return "el nombre es demasiado largo";
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: return "el nombre no es válido";
-    case ERROR_DIRECTORY: return "el nombre no es el de una carpeta";
+    case ERROR_DIRECTORY: return "una parte de la ruta no es una carpeta";
+    case ERROR_DIRECTORY_NOT_SUPPORTED: return "es una carpeta";
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return "ya existe";
     case ERROR_DIR_NOT_EMPTY: return "la carpeta no está vacía";

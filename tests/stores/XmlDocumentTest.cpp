@@ -168,7 +168,9 @@ TEST(XmlDocument, AMalformedDocumentIsReportedWithItsLineAndColumn) {
 TEST(XmlDocument, HostileDocumentsAreRefusedWithoutReadingAnythingElse) {
     ScratchFolder dir;
     const auto secret = dir.write("secret.txt", "SECRETO");
-    const std::string secretUrl = "file://" + secret.string();
+    // file:///C:/... on Windows, file:///tmp/... here: a URL that names the file on either.
+    const std::string secretUrl = "file://" + std::string(secret.generic_string().front() == '/' ? "" : "/") +
+                                  secret.generic_string();
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY lol0 \"lol\">";
     for (int i = 1; i < 10; ++i) {
         laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
@@ -485,9 +487,11 @@ TEST(XmlDocument, SavingReplacesAnExistingFileWhole) {
                                              std::filesystem::perms::group_read);
     doc.save(target);
     EXPECT_EQ(ScratchFolder::read(target), "<r>nuevo</r>\n");
+#ifndef _WIN32  // Windows has no permission bits: the folder's access list applies
     EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
+#endif
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"out.xml", "src.xml"}));
 }
 

@@ -72,7 +72,8 @@ TEST(BatchTool, MessagesNamingFilesAreUtf8WhenRedirected) {
     const auto stopped = wintest::run(kCli, {"importar", p.text(missing), "--intercambio", p.text(p.exchange)});
     EXPECT_EQ(stopped.status, 1u);
     EXPECT_EQ(stopped.err, "No existe archivo\n");
-    const auto noFolder = wintest::run(kCli, {"exportar", p.text(p.document), "--intercambio", p.text(p.folder / "falta")});
+    const auto noFolder = wintest::run(kCli, {"exportar", p.text(p.document), "--marco", "ORD", "--intercambio",
+                                               p.text(p.folder / "falta")});
     EXPECT_EQ(noFolder.status, 1u);
     EXPECT_EQ(noFolder.err, "No existe la carpeta de intercambio " + p.text(p.folder / "falta") + ".\n");
 }

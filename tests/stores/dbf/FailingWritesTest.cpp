@@ -94,8 +94,9 @@ TEST(FailingWrites, RowsStoredByAnEarlierBatchSurviveALaterFailure) {
     Table table = Table::open(dir.path(), "ASIGT");
     // Post rows until the first batch (a few megabytes of them) has reached the file.
     int posted = 0;
-    const auto before = readBytes(dir / "ASIGT.DBF").size();
-    while (readBytes(dir / "ASIGT.DBF").size() == before) {
+    // The size alone: on Windows nobody else may read a table while it is being written.
+    const auto before = fs::file_size(dir / "ASIGT.DBF");
+    while (fs::file_size(dir / "ASIGT.DBF") == before) {
         table.append();
         table.setText("CASIG", "A" + std::to_string(posted++));
         table.post();

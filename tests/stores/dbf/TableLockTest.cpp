@@ -36,7 +36,13 @@ void makeSoluc(const fs::path& dir, int rows) {
 TEST(TableLock, OpenersInOneProcessExcludeEachOtherAsTheirModesSay) {
     TempDir dir;
     makeSoluc(dir.path(), 1);
-    const std::string inUse = "La tabla " + (dir / "SOLUC.DBF").string() + " está en uso y no se ";
+#ifdef _WIN32
+    // Windows opens the table by the name asked for; Linux finds it by listing the folder.
+    const std::string shown = (dir / "soluc.DBF").string();
+#else
+    const std::string shown = (dir / "SOLUC.DBF").string();
+#endif
+    const std::string inUse = "La tabla " + shown + " está en uso y no se ";
     const auto open = [&](OpenMode mode) { return Table::open(dir.path(), "soluc", mode); };
     {
         Table exclusive = open(OpenMode::Exclusive);
@@ -64,12 +70,14 @@ TEST(TableLock, AHeldTableIsNeitherReplacedNorDeleted) {
     TempDir dir;
     makeSoluc(dir.path(), 2);
     fs::rename(dir / "SOLUC.DBF", dir / "Soluc.Dbf");
+    // Wine keeps the old letter case on such a rename; Linux and Windows take the new one.
+    const std::string onDisk = fs::directory_iterator(dir.path())->path().filename().string();
     const std::string before = readBytes(dir / "Soluc.Dbf");
     {
         Table held = Table::open(dir.path(), "SOLUC");
         EXPECT_EQ(errorOf([&] { Table::create(dir.path(), kSoluc); }),
                   "La tabla " + (dir / "SOLUC.DBF").string() +
-                      " está en uso y no se puede crear de nuevo (Soluc.Dbf está abierto).");
+                      " está en uso y no se puede crear de nuevo (" + onDisk + " está abierto).");
         stores::deleteFileIgnoringCase(dir.path(), "SOLUC.DBF");
         EXPECT_EQ(readBytes(dir / "Soluc.Dbf"), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
