@@ -52,7 +52,8 @@ void drain(HANDLE pipe, std::string& into) {
     while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
 }
 
-PROCESS_INFORMATION start(const std::wstring& line, const std::wstring& environment, HANDLE out, HANDLE err) {
+PROCESS_INFORMATION start(const std::wstring& line, const std::wstring& environment, HANDLE out, HANDLE err,
+                          DWORD flags = 0) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -62,7 +63,7 @@ PROCESS_INFORMATION start(const std::wstring& line, const std::wstring& environm
     std::wstring mutableLine = line;
     std::wstring mutableEnvironment = environment;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | flags,
                         mutableEnvironment.data(), nullptr, &startup, &process))
         throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
     return process;
@@ -118,7 +119,8 @@ Finished run(const std::filesystem::path& program, const std::vector<std::string
     return finished;
 }
 
-Helper::Helper(const std::string& helperTest, const std::map<std::wstring, std::wstring>& environment) {
+Helper::Helper(const std::string& helperTest, const std::map<std::wstring, std::wstring>& environment,
+               DWORD flags) {
     static std::atomic<int> counter{0};
     const std::wstring eventName = L"dzd-helper-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                    std::to_wstring(counter++);
@@ -130,7 +132,7 @@ Helper::Helper(const std::string& helperTest, const std::map<std::wstring, std::
     const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
     SetHandleInformation(nul, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    m_process = start(commandLine(self, {"--gtest_filter=" + helperTest}), environmentBlock(all), nul, nul);
+    m_process = start(commandLine(self, {"--gtest_filter=" + helperTest}), environmentBlock(all), nul, nul, flags);
     CloseHandle(nul);
     const HANDLE waits[] = {event, m_process.hProcess};
     m_ready = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
@@ -146,6 +148,13 @@ Helper::~Helper() {
 void Helper::kill() {
     TerminateProcess(m_process.hProcess, 1);
     WaitForSingleObject(m_process.hProcess, INFINITE);
+}
+
+std::optional<DWORD> Helper::waitForExit(DWORD milliseconds) {
+    if (WaitForSingleObject(m_process.hProcess, milliseconds) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD status = 0;
+    GetExitCodeProcess(m_process.hProcess, &status);
+    return status;
 }
 
 std::wstring helperReadyEvent() { return variable(L"DZD_HELPER_READY"); }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ Finished run(const std::filesystem::path& program, const std::vector<std::string
 // ended here.
 class Helper {
 public:
-    Helper(const std::string& helperTest, const std::map<std::wstring, std::wstring>& environment);
+    // `flags`: more process creation flags (CREATE_NEW_PROCESS_GROUP, ...).
+    Helper(const std::string& helperTest, const std::map<std::wstring, std::wstring>& environment,
+           DWORD flags = 0);
     ~Helper();
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
@@ -35,6 +38,9 @@ public:
     bool ready() const { return m_ready; }
     // Ends it at once, as a crash or Task Manager would.
     void kill();
+    DWORD id() const { return m_process.dwProcessId; }
+    // Its exit status once it has ended by itself within `milliseconds`; nothing otherwise.
+    std::optional<DWORD> waitForExit(DWORD milliseconds);
 
 private:
     PROCESS_INFORMATION m_process{};

@@ -1,17 +1,25 @@
 // The file helpers of TestFiles.h.
 #include "TestFiles.h"
 
-#include "support/UniqueFolder.h"
-
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace apptest {
 
 std::filesystem::path makeTempFolder() {
-    return testsupport::makeUniqueFolder("apptest");
+    // Also built into the Qt tests, whose include path does not reach tests/support.
+    static std::atomic<unsigned> counter{0};
+    static const unsigned salt = std::random_device{}();
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto folder = base / ("apptest-" + std::to_string(salt) + "-" + std::to_string(counter++));
+        if (std::filesystem::create_directory(folder)) return folder;
+    }
+    throw std::runtime_error("no new temporary folder under " + base.string());
 }
 
 std::string readFile(const std::filesystem::path& file) {
