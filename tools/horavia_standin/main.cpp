@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -83,9 +82,9 @@ void writeSolution(const std::filesystem::path& dir, const std::vector<standin::
 }
 
 int usage() {
-    std::cerr << "Uso: horavia-standin CARPETA_INTERCAMBIO [--semilla N]\n"
-                 "Resuelve las tablas exportadas de la carpeta como lo haría Horavia y escribe\n"
-                 "en ella SOLUC.DBF. La misma semilla da siempre el mismo horario.\n";
+    stores::sys::printText(true, "Uso: horavia-standin CARPETA_INTERCAMBIO [--semilla N]\n"
+                                 "Resuelve las tablas exportadas de la carpeta como lo haría Horavia y escribe\n"
+                                 "en ella SOLUC.DBF. La misma semilla da siempre el mismo horario.\n");
     return 2;
 }
 
@@ -114,11 +113,13 @@ int main(int argc, char** argv) {
         writeSolution(dir, rows);
         std::size_t unplaced = 0;
         for (const auto& row : rows) unplaced += row.dia == 0 ? 1 : 0;
-        std::cout << "SOLUC.DBF: " << rows.size() - unplaced << " sesiones colocadas, " << unplaced
-                  << " sin colocar.\n";
+        // Through the system's console layer, which writes the same bytes on every system.
+        stores::sys::printText(false, "SOLUC.DBF: " + std::to_string(rows.size() - unplaced) +
+                                          " sesiones colocadas, " + std::to_string(unplaced) +
+                                          " sin colocar.\n");
         return 0;
     } catch (const stores::RunError& e) {
-        std::cerr << e.what() << "\n";
+        stores::sys::printText(true, std::string(e.what()) + "\n");
         return 1;
     }
 }
