@@ -12,7 +12,6 @@
 #endif
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -93,8 +92,9 @@ Error renameThrough(HANDLE handle, const fs::path& to, bool replace) {
     return 0;
 }
 
-Error markForDeletion(HANDLE handle, bool remove) {
-    FILE_DISPOSITION_INFO info{static_cast<BOOLEAN>(remove)};
+// The file goes when its last handle closes.
+Error markForDeletion(HANDLE handle) {
+    FILE_DISPOSITION_INFO info{TRUE};
     return SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info) ? 0 : lastError();
 }
 
@@ -127,12 +127,11 @@ Error renameOverHeld(const fs::path& from, const fs::path& to) {
         if (HANDLE source = heldHandleFor(from)) error = renameThrough(source, to, false);
         else if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) error = lastError();
         if (error != 0) (void)renameThrough(mover, to, false);
-        else (void)markForDeletion(mover, true);
+        else (void)markForDeletion(mover);
     }
     if (ownMover) CloseHandle(mover);
     return error;
 }
-
 
 // LockFileEx over every byte a file can have, so that Windows also keeps other programs from
 // writing (and, for an exclusive lock, reading) while we hold it.
@@ -378,7 +377,7 @@ Error renameReplacing(const fs::path& from, const fs::path& to) {
 
 Error removeFile(const fs::path& path) {
     if (const Error fault = faultPoint()) return fault;
-    if (HANDLE held = heldHandleFor(path)) return markForDeletion(held, true);
+    if (HANDLE held = heldHandleFor(path)) return markForDeletion(held);
     return DeleteFileW(path.c_str()) ? 0 : lastError();
 }
 
