@@ -75,7 +75,8 @@ TEST(BatchTool, MessagesNamingFilesAreUtf8WhenRedirected) {
     const auto noFolder = wintest::run(kCli, {"exportar", p.text(p.document), "--marco", "ORD", "--intercambio",
                                                p.text(p.folder / "falta")});
     EXPECT_EQ(noFolder.status, 1u);
-    EXPECT_EQ(noFolder.err, "No existe la carpeta de intercambio " + p.text(p.folder / "falta") + ".\n");
+    EXPECT_EQ(noFolder.err, "No existe la carpeta de intercambio " + p.text(p.folder / "falta") +
+                                ". Créela o indique otra; no se ha modificado ninguna tabla.\n");
 }
 
 // ---- What a helper process holds while the batch tool runs
