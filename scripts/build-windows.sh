@@ -85,6 +85,9 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmak
     -DDEPS_PREFIX="$deps/install" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
     -DCONVERTER_GUI=OFF
 cmake --build "$out" -j2
+for file in DuzezErozaraDiruzidu-cli.exe NIVELEX.DBF VELTRANA.chm; do
+    [ -f "$out/bin/$file" ] || { echo "build-windows/bin/$file is missing" >&2; exit 1; }
+done
 
 [ "${SKIP_TESTS:-0}" = 1 ] && exit 0
 ctest --test-dir "$out" --output-on-failure -j2
