@@ -1,0 +1,93 @@
+// A batch run that dies, or whose disk fails, at any change it makes to the exchange folder
+// leaves the earlier tables or the new ones, never a mixture; the next run cleans up after a
+// dead one. The same test hook as on Linux (CONVERTER_TEST_KILL_AT, CONVERTER_TEST_FAIL_AT).
+#include "stores/System.h"
+#include "stores/support/ScratchFolder.h"
+#include "support/WindowsProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sys = stores::sys;
+using testsupport::ScratchFolder;
+
+const fs::path kCli = wintest::binFolder() / "DuzezErozaraDiruzidu-cli.exe";
+
+// Every entry of the folder, hidden ones included, with its bytes.
+std::map<std::string, std::string> imageOf(const fs::path& folder) {
+    std::map<std::string, std::string> image;
+    for (const auto& entry : fs::directory_iterator(folder))
+        image[sys::fileNameOf(entry.path())] = entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
+    return image;
+}
+
+wintest::Finished exportFrame(const fs::path& exchange, const char* frame,
+                              const std::map<std::wstring, std::wstring>& environment = {}) {
+    return wintest::run(kCli, {"exportar", sys::pathText(fs::path(EXAMPLES_DIR) / "instituto.xml"), "--marco", frame,
+                               "--intercambio", sys::pathText(exchange)},
+                        environment);
+}
+
+// The earlier tables are those of frame INT, the new ones those of frame ORD.
+struct Images {
+    std::map<std::string, std::string> earlier, later;
+    Images() {
+        ScratchFolder a, b;
+        EXPECT_EQ(exportFrame(a.path(), "INT").status, 0u);
+        EXPECT_EQ(exportFrame(b.path(), "ORD").status, 0u);
+        earlier = imageOf(a.path());
+        later = imageOf(b.path());
+    }
+};
+
+TEST(Faults, ARunThatDiesAnywhereLeavesOneWholeSetAndTheNextRunFinishes) {
+    const Images images;
+    ASSERT_NE(images.earlier, images.later);
+    int died = 0;
+    for (int change = 1;; change += 7) {
+        SCOPED_TRACE("killed at change " + std::to_string(change));
+        ScratchFolder folder;
+        ASSERT_EQ(exportFrame(folder.path(), "INT").status, 0u);
+        const auto killed = exportFrame(folder.path(), "ORD", {{L"CONVERTER_TEST_KILL_AT", std::to_wstring(change)}});
+        if (killed.status == 0) break;
+        ++died;
+        EXPECT_EQ(killed.status, 9u);
+        const auto again = exportFrame(folder.path(), "ORD");
+        EXPECT_EQ(again.status, 0u) << again.err;
+        EXPECT_EQ(imageOf(folder.path()), images.later);
+    }
+    EXPECT_GT(died, 5);
+}
+
+TEST(Faults, AFailedChangeAnywhereLeavesTheEarlierTablesExactly) {
+    const Images images;
+    int failed = 0;
+    for (int change = 1;; change += 5) {
+        SCOPED_TRACE("failing change " + std::to_string(change));
+        ScratchFolder folder;
+        ASSERT_EQ(exportFrame(folder.path(), "INT").status, 0u);
+        const auto run = exportFrame(folder.path(), "ORD", {{L"CONVERTER_TEST_FAIL_AT", std::to_wstring(change)}});
+        if (run.status == 0) {
+            // A failure while it cleans up after itself may leave its hidden folder, which the
+            // next run removes.
+            auto image = imageOf(folder.path());
+            std::erase_if(image, [](const auto& entry) { return entry.first.rfind(".~dzd-", 0) == 0; });
+            EXPECT_EQ(image, images.later);
+            if (image.size() == imageOf(folder.path()).size()) break;  // past the run's last change
+            EXPECT_EQ(exportFrame(folder.path(), "ORD").status, 0u);
+            EXPECT_EQ(imageOf(folder.path()), images.later);
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(run.status, 1u);
+        EXPECT_NE(run.err.find("error de entrada/salida"), std::string::npos) << run.err;
+        EXPECT_EQ(imageOf(folder.path()), images.earlier);
+    }
+    EXPECT_GT(failed, 5);
+}
+
+}  // namespace
