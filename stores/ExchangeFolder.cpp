@@ -22,6 +22,11 @@ std::string folded(std::string_view name) {
 
 }  // namespace
 
+ExchangeFolder::ExchangeFolder(fs::path dir, sys::FolderLock lock)
+    : m_dir(std::move(dir)), m_lock(std::move(lock)) {
+    if (m_lock.held()) m_lockCleanup = std::make_unique<sys::CleanupOnInterrupt>(m_dir / kRunLockFile);
+}
+
 ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use) {
     std::error_code error;
     const auto status = fs::status(dir, error);

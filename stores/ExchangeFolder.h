@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +49,13 @@ public:
     void relist();
 
 private:
-    ExchangeFolder(std::filesystem::path dir, sys::FolderLock lock)
-        : m_dir(std::move(dir)), m_lock(std::move(lock)) {}
+    ExchangeFolder(std::filesystem::path dir, sys::FolderLock lock);
     void cleanUpAfterDeadRuns();
 
     std::filesystem::path m_dir;
     sys::FolderLock m_lock;
+    // An interrupted run takes its lock file with it, like its other temporary files.
+    std::unique_ptr<sys::CleanupOnInterrupt> m_lockCleanup;
     std::map<std::string, std::vector<std::string>> m_byFoldedName;  // names as on disk, sorted
     std::vector<std::string> m_notes;
 };
