@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kStoreBytes = 4 * 1024 * 1024;
 constexpr std::size_t kWindowBytes = 1024 * 1024;
+constexpr std::size_t kMaxHeaderBytes = 65535;
 
 std::uint64_t g_maxTableBytes = kMaxTableBytes;
 
@@ -27,16 +28,13 @@ void stopLimitingTableSize() { g_maxTableBytes = kMaxTableBytes; }
 }  // namespace testing
 
 RecordStore::RecordStore(ByteFile file) : m_file(std::move(file)) {
-    std::string content = m_file.readAll();
-    m_header = parseHeader(content, m_file.path());
-    checkLength(content.size());
-    m_fileEnd = content.size();
-    m_opened = m_stored = m_total = m_header.declaredRecords;
-    const auto headerLength = static_cast<std::size_t>(m_header.headerLength);
-    m_head = content.substr(0, headerLength);
-    content.erase(0, headerLength);
-    content.resize(m_opened * recordLength());
-    m_loaded = std::move(content);
+    m_fileEnd = m_file.size();
+    // A header is at most 65,535 bytes long (its length is a 16-bit number).
+    m_head = m_file.read(0, kMaxHeaderBytes);
+    m_header = parseHeader(m_head, m_file.path());
+    m_head.resize(static_cast<std::size_t>(m_header.headerLength));
+    checkLength(m_fileEnd);
+    m_stored = m_total = m_header.declaredRecords;
 }
 
 // The count of the header and the records the file holds must agree: after the counted records
@@ -63,7 +61,6 @@ void RecordStore::checkLength(std::uint64_t fileSize) const {
 }
 
 const char* RecordStore::record(std::size_t number) const {
-    if (number < m_opened) return m_loaded.data() + number * recordLength();
     if (number >= m_stored) return m_pending.data() + (number - m_stored) * recordLength();
     return storedRecord(number);
 }
@@ -111,9 +108,7 @@ void RecordStore::append(std::string_view row) {
 
 void RecordStore::replace(std::size_t number, std::string_view row) {
     char* inMemory = nullptr;
-    if (number < m_opened) {
-        inMemory = m_loaded.data() + number * recordLength();
-    } else if (number >= m_stored) {
+    if (number >= m_stored) {
         inMemory = m_pending.data() + (number - m_stored) * recordLength();
     } else {
         storedRecord(number);
@@ -189,7 +184,6 @@ void RecordStore::rollBack(std::uint64_t dataEnd) {
 
 void RecordStore::close() {
     m_file.close();
-    m_loaded = std::string();
     m_pending = std::string();
     m_window = std::string();
 }

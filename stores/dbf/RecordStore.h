@@ -1,8 +1,9 @@
-// The table file as the engine holds it: the records that were in the file when it was opened
-// are read into memory at once; rows appended after that go to the disk in batches and are not
-// kept, so writing a table takes no more memory however large it grows. Whatever happens, the
-// file on disk stays a valid table: appended rows go in first, then the end marker, then the new
-// record count, and a failed write cuts the file back to the rows stored before.
+// The table file as the engine holds it: its header, a window of its records read from the file
+// as they are visited, and the rows appended but not yet stored. Appended rows go to the disk in
+// batches and are not kept, so neither reading nor writing a table takes more memory however
+// large it grows. Whatever happens, the file on disk stays a valid table: appended rows go in
+// first, then the end marker, then the new record count, and a failed write cuts the file back
+// to the rows stored before.
 #pragma once
 
 #include "stores/dbf/ByteFile.h"
@@ -19,8 +20,8 @@ inline constexpr std::uint64_t kMaxTableBytes = 0x7FFFFFFF;
 
 class RecordStore {
 public:
-    // Reads and checks the whole file in one go: a header whose record count disagrees with the
-    // length of the file is a RunError naming the file and both counts.
+    // Reads and checks the header: one whose record count disagrees with the length of the file
+    // is a RunError naming the file and both counts.
     explicit RecordStore(ByteFile file);
 
     const Header& header() const { return m_header; }
@@ -29,12 +30,10 @@ public:
     std::size_t recordLength() const { return static_cast<std::size_t>(m_header.recordLength); }
 
     // Every record: those of the file (deleted ones included) and those appended since. The
-    // pointer of a record appended and already stored lasts until the next call.
+    // pointer lasts until the next call.
     std::size_t records() const { return m_total; }
     const char* record(std::size_t number) const;
     bool deleted(std::size_t number) const { return record(number)[0] == kDeletedRecord; }
-    // How many of the records were in the file when it was opened.
-    std::size_t recordsAtOpen() const { return m_opened; }
 
     // Takes the exclusive lock writing needs; throws when the table cannot be written.
     void startWriting();
@@ -59,14 +58,12 @@ private:
     ByteFile m_file;
     Header m_header;
     std::string m_head;         // the header's bytes as the file now holds them
-    std::string m_loaded;       // the records of the file when it was opened
     std::string m_pending;      // appended rows not yet stored
-    std::size_t m_opened = 0;   // records in m_loaded
     std::size_t m_stored = 0;   // records in the file
     std::size_t m_total = 0;    // records stored and pending
     std::uint64_t m_fileEnd = 0;
     bool m_writing = false;
-    // Stored records appended since the opening, read back from the file a window at a time.
+    // Stored records, read from the file a window at a time.
     mutable std::string m_window;
     mutable std::size_t m_windowFirst = 0;
 };

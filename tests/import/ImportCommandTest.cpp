@@ -135,3 +135,17 @@ TEST_F(ImportCommand, CommandLinesThatCannotRunExitWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result's name is 16 bytes longer than the document's; the temporary file it is written
+// through must not be longer still, or a name near the system's limit of 255 could not be saved.
+TEST_F(ImportCommand, ADocumentNameNearTheLimitStillGetsItsResult) {
+    const std::string name = std::string(235, 'h') + ".xml";
+    m_folder.write(name, schoolDocument());
+    const auto run = importar(exchangeOption() + " " + shellQuoted((m_folder.path() / name).string()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / ("ZuzezivedOvivizu" + name)));
+}
+
+}  // namespace
