@@ -21,6 +21,13 @@ namespace sys = stores::sys;
 
 constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
 
+// "no se ha modificado ninguna tabla.", to follow a sentence after a semicolon.
+std::string lowerFirst(std::string_view sentence) {
+    std::string text(sentence.substr(1));
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 struct NamedStep {
     const char* name;
     void (*run)(ExportContext&);
@@ -56,20 +63,6 @@ fs::path folderOf(const fs::path& file) {
 bool referenceTableExists(const fs::path& file) {
     if (file.filename().empty()) return false;
     return stores::fileExistsIgnoringCase(folderOf(file), sys::fileNameOf(file));
-}
-
-// The exchange folder's own problems that stop the run before anything is touched.
-std::string folderProblem(const fs::path& dir) {
-    std::error_code error;
-    const auto status = fs::status(dir, error);
-    if (!fs::exists(status))
-        return "No existe la carpeta de intercambio " + sys::pathText(dir) +
-               ". Créela o indique otra; no se ha modificado ninguna tabla.";
-    if (!fs::is_directory(status))
-        return "La carpeta de intercambio " + sys::pathText(dir) +
-               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y "
-               "escribe sus tablas; no se ha modificado ninguna tabla.";
-    return {};
 }
 
 // The document's own problems that stop the run before any table is touched; empty when none.
@@ -157,18 +150,16 @@ void countRows(const fs::path& dir, stores::RunSummary& summary) {
 
 stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     if (!isRegularFile(settings.document)) {
-        frontEnd.showMessage(std::string(stores::messages::kNoExisteArchivo));
+        frontEnd.showMessage(stores::noDocumentMessage(settings.document));
         return stores::RunOutcome::NoDocument;
     }
     if (!referenceTableExists(settings.referenceTable)) {
-        frontEnd.showMessage(std::string(kNivelexNoEncontrado));
+        frontEnd.showMessage(std::string(kNivelexNoEncontrado) + "\n" + sys::pathText(settings.referenceTable));
         return stores::RunOutcome::Stopped;
     }
-    if (const auto problem = folderProblem(settings.exchangeDir); !problem.empty()) {
-        frontEnd.showMessage(problem);
-        return stores::RunOutcome::Stopped;
-    }
-    auto folder = stores::ExchangeFolder::take(settings.exchangeDir);
+    const auto exchangeDir = stores::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
+    if (!exchangeDir) return stores::RunOutcome::Stopped;
+    auto folder = stores::ExchangeFolder::take(*exchangeDir);
     auto document = stores::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
@@ -178,19 +169,19 @@ stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd)
     auto frames = decideFrames(document, settings.document, frontEnd);
     if (!frames.frames) {
         frontEnd.showMessage(frames.stopMessage);
-        return stores::RunOutcome::Stopped;
+        return frames.cancelled ? stores::RunOutcome::Cancelled : stores::RunOutcome::Stopped;
     }
 
     stores::RunSummary summary;
     summary.run = "exportar";
-    summary.exchangeDir = settings.exchangeDir;
+    summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
         BusyScope busy(frontEnd);
         stores::StagedTables staged(folder);
         ExportContext context(document, staged.dir(), settings.referenceTable,
                               std::move(*frames.frames), summary);
-        runSteps(context, settings.exchangeDir);
+        runSteps(context, *exchangeDir);
         countRows(staged.dir(), summary);
         staged.commit(filesOfTheOldSet());
     }

@@ -248,7 +248,8 @@ TEST_F(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
     args.push_back((dir.path() / "no-existe.xml").string());
     ASSERT_EQ(exportar(dir, args).status, 1);
     EXPECT_EQ(readAll(summary), "{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"detenido\",\n"
-                                "  \"mensaje\": \"No existe archivo\"\n}\n");
+                                "  \"mensaje\": \"No existe archivo\\n" + (dir.path() / "no-existe.xml").string() +
+                                "\"\n}\n");
 }
 
 // A name that is not UTF-8 (a folder copied from an old Latin-1 system) is shown with its odd

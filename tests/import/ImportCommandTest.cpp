@@ -97,9 +97,10 @@ TEST_F(ImportCommand, StoppedOrFailedRunsExitWithOneAndTheMessageOnStandardError
     struct Case { std::string arguments; std::string err; };
     const Case cases[] = {
         {shellQuoted((m_folder.path() / "otro.xml").string()) + " " + exchangeOption(),
-         "No existe archivo\n"},
+         "No existe archivo\n" + (m_folder.path() / "otro.xml").string() + "\n"},
         {shellQuoted(document().string()) + " " + exchangeOption(),
-         "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.\n"},
+         "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.\n" +
+             (m_exchange.path() / "PERIODOS.DBF").string() + "\n"},
         {shellQuoted(document().string()) + " --intercambio " + shellQuoted(m_folder.path().string()),
          "No se encuentra SOLUC.DBF en la carpeta de intercambio " + m_folder.path().string() +
              ". Horavia todavía no ha resuelto el horario: resuélvalo en Horavia y vuelva a importar.\n"},

@@ -101,7 +101,9 @@ TEST_F(RealRuns, WithoutTheReferenceTableTheExportStopsBeforeAnyTable) {
     make({}, &noReference).show();
     kit.prompts.files = {documentText};
     click("BExportar");
-    EXPECT_EQ(kit.prompts.messages, QStringList{"ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU"});
+    EXPECT_EQ(kit.prompts.messages,
+              QStringList{"ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU\n" +
+                          QString::fromStdString((kit.folder / "NIVELEX.DBF").string())});
     EXPECT_TRUE(runButtonsEnabled());
     EXPECT_TRUE(std::filesystem::is_empty(ktemp));
 }
