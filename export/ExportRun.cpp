@@ -84,30 +84,6 @@ std::string nothingChanged(std::string text) {
     return text + std::string(kNothingChanged);
 }
 
-// The reference table opens and has the three fields the courses step reads, whatever its rows.
-void checkReferenceTable(const fs::path& file) {
-    using namespace stores::fields;
-    const auto found = stores::findFileIgnoringCase(folderOf(file), sys::fileNameOf(file));
-    std::error_code error;
-    if (found && fs::is_directory(*found, error))
-        throw stores::RunError("La tabla de referencia " + sys::pathText(*found) +
-                               " es una carpeta, no una tabla dBase." + std::string(kNothingChanged));
-    try {
-        auto table = stores::dbf::Table::open(folderOf(file), sys::fileNameOf(file));
-        for (const auto field : {X_OFERTAMATRIG, NIVEL_ABREV, ESTUDIO}) {
-            bool present = false;
-            for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
-            if (!present)
-                throw stores::RunError("La tabla de referencia " + sys::pathText(table.path()) +
-                                       " no tiene el campo " + std::string(field) +
-                                       ", que la exportación necesita.");
-        }
-        table.close();
-    } catch (const stores::RunError& error) {
-        throw stores::RunError(nothingChanged(error.what()));
-    }
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
         text.replace(at, from.size(), to);
@@ -148,6 +124,30 @@ void countRows(const fs::path& dir, stores::RunSummary& summary) {
 
 }  // namespace
 
+// The reference table opens and has the three fields the courses step reads, whatever its rows.
+std::string referenceTableProblem(const fs::path& file) {
+    using namespace stores::fields;
+    if (!referenceTableExists(file)) return "No existe la tabla de referencia " + sys::pathText(file) + ".";
+    const auto found = stores::findFileIgnoringCase(folderOf(file), sys::fileNameOf(file));
+    std::error_code error;
+    if (found && fs::is_directory(*found, error))
+        return "La tabla de referencia " + sys::pathText(*found) + " es una carpeta, no una tabla dBase.";
+    try {
+        auto table = stores::dbf::Table::open(folderOf(file), sys::fileNameOf(file));
+        for (const auto field : {X_OFERTAMATRIG, NIVEL_ABREV, ESTUDIO}) {
+            bool present = false;
+            for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
+            if (!present)
+                return "La tabla de referencia " + sys::pathText(table.path()) + " no tiene el campo " +
+                       std::string(field) + ", que la exportación necesita.";
+        }
+        table.close();
+    } catch (const stores::RunError& failure) {
+        return failure.what();
+    }
+    return {};
+}
+
 stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     if (!isRegularFile(settings.document)) {
         frontEnd.showMessage(stores::noDocumentMessage(settings.document));
@@ -165,7 +165,8 @@ stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd)
         frontEnd.showMessage(problem);
         return stores::RunOutcome::Stopped;
     }
-    checkReferenceTable(settings.referenceTable);
+    if (const auto problem = referenceTableProblem(settings.referenceTable); !problem.empty())
+        throw stores::RunError(nothingChanged(problem));
     auto frames = decideFrames(document, settings.document, frontEnd);
     if (!frames.frames) {
         frontEnd.showMessage(frames.stopMessage);

@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    app::TMForm form(arguments, {prompts, runs, help, host.get(),
-                                 QFile::encodeName(programFolder.filePath("Horavia.ini")).toStdString(),
+    app::TMForm form(arguments, {prompts, runs, help, host.get(), app::ModelSetup::forThisProgram(),
                                  [] { QCoreApplication::exit(0); }});
     // Shown from inside the event loop: a run started by the show can then end the program.
     QTimer::singleShot(0, &form, [&form] { form.show(); });

@@ -44,7 +44,7 @@ TEST_F(DialogPrompts, OpenDialogReturnsATypedNameThatDoesNotExist) {
         name->setText("nuevo");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    EXPECT_EQ(prompts.openXmlFile(nullptr, ""), folderText + "/nuevo.xml");
+    EXPECT_EQ(prompts.openXmlFile(nullptr, "", ""), folderText + "/nuevo.xml");
     EXPECT_EQ(title, "Archivo XML");
     EXPECT_EQ(filter, "*.xml");
     EXPECT_FALSE(native);
@@ -58,7 +58,7 @@ TEST_F(DialogPrompts, OpenDialogStartsAtTheCurrentDocumentAndCanBeCancelled) {
         directory = d->directory().absolutePath();
         d->reject();
     });
-    EXPECT_EQ(prompts.openXmlFile(nullptr, current), std::nullopt);
+    EXPECT_EQ(prompts.openXmlFile(nullptr, current, ""), std::nullopt);
     EXPECT_EQ(directory, folderText);
 }
 
@@ -103,7 +103,7 @@ TEST_F(DialogPrompts, FramesAreAskedInThePlantihorasDialog) {
 TEST_F(DialogPrompts, TheExportButtonGoesThroughTheRealDialogs) {
     apptest::FormKit kit;
     app::DialogPrompts real(&kit.help);
-    app::TMForm form({}, {real, kit.runs, kit.help, nullptr, kit.iniFile, [] {}});
+    app::TMForm form({}, {real, kit.runs, kit.help, nullptr, kit.setup, [] {}});
     form.show();
     QString messageText;
     whenModal<QFileDialog>([&](QFileDialog* d) {
