@@ -162,8 +162,8 @@ std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t
 // request to activate one goes to the root window, as the window-manager conventions ask.
 bool raiseWindowsOf(qint64 pid) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr) return false;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
     const xcb_atom_t active = atom(connection, "_NET_ACTIVE_WINDOW");
