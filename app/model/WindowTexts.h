@@ -3,6 +3,9 @@
 
 namespace app {
 
+// The program's version, from the build.
+inline constexpr char kVersion[] = CONVERTER_VERSION;
+
 // The caption of every message box and of the program's taskbar entry.
 inline constexpr char kApplicationTitle[] = "DuzezErozaraDiruzidu";
 inline constexpr char kMainCaption[] = "Exportar e importar datos entre Horavia y Veltrana";

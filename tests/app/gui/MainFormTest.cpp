@@ -257,6 +257,15 @@ TEST_F(MainForm, AfterAFinishedRunOnlyHelpAndCloseAct) {
     EXPECT_EQ(kit.help.calls, QStringList{"contents"});
 }
 
+// Enter right after the start is the export (the focus is on it), not the exit.
+TEST_F(MainForm, TheExportButtonHasTheFocusAtStart) {
+    make().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->findChild<QPushButton*>("BExportar"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(kit.runs.exports.size(), 1u);
+}
+
 TEST_F(MainForm, EnterStartsTheExportWhenNoButtonHasTheFocus) {
     make().show();
     form->setFocus();
