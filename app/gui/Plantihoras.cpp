@@ -44,14 +44,15 @@ TPlantillas::TPlantillas(std::filesystem::path document, Prompts& prompts, HelpV
     placeOverParent();
 }
 
-// Over the main window, and wholly on its screen whatever the scaling.
+// Over the main window, and wholly on its screen whatever the scaling. A window not shown yet
+// (a run started by Horavia before the first showing) leaves the middle of the screen.
 void TPlantillas::placeOverParent() {
     QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (over != nullptr && !over->isVisible()) over = nullptr;
     QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
-    QPoint centre = over != nullptr ? over->frameGeometry().center() : QPoint();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    if (over == nullptr) centre = area.center();
+    const QPoint centre = over != nullptr ? over->mapToGlobal(over->rect().center()) : area.center();
     const QSize size = frameSize().expandedTo(this->size());
     QPoint topLeft = centre - QPoint(size.width() / 2, size.height() / 2);
     topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width())));

@@ -11,6 +11,6 @@ inline constexpr char kApplicationTitle[] = "DuzezErozaraDiruzidu";
 inline constexpr char kMainCaption[] = "Exportar e importar datos entre Horavia y Veltrana";
 // The help topics of the main window and of the frame dialog in VELTRANA.chm.
 inline constexpr int kHelpContextMainWindow = 3;
-inline constexpr int kHelpContextFrameDialog = 4;
+inline constexpr int kHelpContextFrameDialog = 5;
 
 }  // namespace app

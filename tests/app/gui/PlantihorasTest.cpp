@@ -218,7 +218,7 @@ TEST_F(Plantihoras, F1OpensTheHelpPageOfTheDialog) {
     open(apptest::kThreeFrames);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog.get(), Qt::Key_F1);
-    EXPECT_EQ(help.calls, QStringList{"context 4"});
+    EXPECT_EQ(help.calls, QStringList{"context 5"});
 }
 
 }  // namespace
