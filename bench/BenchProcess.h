@@ -1,5 +1,5 @@
-// What the benchmarks measure of their own process (CPU time, peak memory, memory still free),
-// and a run of one measurement in a process of its own, on Linux and on Windows.
+// What the benchmarks measure of their own process (CPU time, resident and peak memory, memory
+// still free), and a run of one measurement in a process of its own, on Linux and on Windows.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <psapi.h>
 #else
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,11 +37,24 @@ inline CpuTime cpuTime() {
     return {seconds(user), seconds(kernel)};
 }
 
-inline double peakMegabytes() {
+inline PROCESS_MEMORY_COUNTERS memoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters;
 }
+
+inline double residentMegabytes() {
+    return static_cast<double>(memoryCounters().WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+inline double peakMegabytes() {
+    return static_cast<double>(memoryCounters().PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+// Windows cannot reset the peak: it stays the process's largest so far.
+inline void resetPeak() {}
+
+inline void trimHeap() { _heapmin(); }
 
 inline double availableMegabytes() {
     MEMORYSTATUSEX status{};
@@ -69,11 +83,27 @@ inline CpuTime cpuTime() {
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
+// A line of /proc/self/status in MB; -1 without it.
+inline double statusMegabytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
+    return -1;
+}
+
+inline double residentMegabytes() { return statusMegabytes("VmRSS:"); }
+
 inline double peakMegabytes() {
+    if (const double peak = statusMegabytes("VmHWM:"); peak >= 0) return peak;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+// The peak starts again from what the process holds now.
+inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+inline void trimHeap() { ::malloc_trim(0); }
 
 inline double availableMegabytes() {
     std::ifstream meminfo("/proc/meminfo");

@@ -86,18 +86,18 @@ FrameDecision decideFrames(stores::ExchangeDocument& document,
     if (frames.size() < 2) {
         ChosenFrames chosen = framesOf(frames.empty() ? std::string() : frames.front().trimmed(0));
         if (!frames.empty()) chosen.records = {0};
-        return {std::move(chosen), {}};
+        return {std::move(chosen), {}, false};
     }
     auto answer = askUntilValid(documentFile, frontEnd);
     if (!answer)
         return {std::nullopt, "Exportación cancelada: no se ha elegido ningún marco horario. "
-                              "No se ha modificado ninguna tabla."};
+                              "No se ha modificado ninguna tabla.", true};
     ChosenFrames chosen = framesOf(answer->marcosElegidos);
     const std::string problem = answer->positions.empty()
                                     ? recordsByCode(frames, chosen)
                                     : recordsByPlace(frames, answer->positions, chosen);
-    if (!problem.empty()) return {std::nullopt, problem};
-    return {std::move(chosen), {}};
+    if (!problem.empty()) return {std::nullopt, problem, false};
+    return {std::move(chosen), {}, false};
 }
 
 }  // namespace exportrun

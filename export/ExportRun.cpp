@@ -21,6 +21,13 @@ namespace sys = stores::sys;
 
 constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
 
+// "no se ha modificado ninguna tabla.", to follow a sentence after a semicolon.
+std::string lowerFirst(std::string_view sentence) {
+    std::string text(sentence.substr(1));
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 struct NamedStep {
     const char* name;
     void (*run)(ExportContext&);
@@ -58,20 +65,6 @@ bool referenceTableExists(const fs::path& file) {
     return stores::fileExistsIgnoringCase(folderOf(file), sys::fileNameOf(file));
 }
 
-// The exchange folder's own problems that stop the run before anything is touched.
-std::string folderProblem(const fs::path& dir) {
-    std::error_code error;
-    const auto status = fs::status(dir, error);
-    if (!fs::exists(status))
-        return "No existe la carpeta de intercambio " + sys::pathText(dir) +
-               ". Créela o indique otra; no se ha modificado ninguna tabla.";
-    if (!fs::is_directory(status))
-        return "La carpeta de intercambio " + sys::pathText(dir) +
-               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y "
-               "escribe sus tablas; no se ha modificado ninguna tabla.";
-    return {};
-}
-
 // The document's own problems that stop the run before any table is touched; empty when none.
 std::string documentProblem(stores::ExchangeDocument& document, const fs::path& file) {
     if (!document.hasRoot())
@@ -89,30 +82,6 @@ std::string documentProblem(stores::ExchangeDocument& document, const fs::path& 
 std::string nothingChanged(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
     return text + std::string(kNothingChanged);
-}
-
-// The reference table opens and has the three fields the courses step reads, whatever its rows.
-void checkReferenceTable(const fs::path& file) {
-    using namespace stores::fields;
-    const auto found = stores::findFileIgnoringCase(folderOf(file), sys::fileNameOf(file));
-    std::error_code error;
-    if (found && fs::is_directory(*found, error))
-        throw stores::RunError("La tabla de referencia " + sys::pathText(*found) +
-                               " es una carpeta, no una tabla dBase." + std::string(kNothingChanged));
-    try {
-        auto table = stores::dbf::Table::open(folderOf(file), sys::fileNameOf(file));
-        for (const auto field : {X_OFERTAMATRIG, NIVEL_ABREV, ESTUDIO}) {
-            bool present = false;
-            for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
-            if (!present)
-                throw stores::RunError("La tabla de referencia " + sys::pathText(table.path()) +
-                                       " no tiene el campo " + std::string(field) +
-                                       ", que la exportación necesita.");
-        }
-        table.close();
-    } catch (const stores::RunError& error) {
-        throw stores::RunError(nothingChanged(error.what()));
-    }
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -155,42 +124,65 @@ void countRows(const fs::path& dir, stores::RunSummary& summary) {
 
 }  // namespace
 
+// The reference table opens and has the three fields the courses step reads, whatever its rows.
+std::string referenceTableProblem(const fs::path& file) {
+    using namespace stores::fields;
+    if (!referenceTableExists(file)) return "No existe la tabla de referencia " + sys::pathText(file) + ".";
+    const auto found = stores::findFileIgnoringCase(folderOf(file), sys::fileNameOf(file));
+    std::error_code error;
+    if (found && fs::is_directory(*found, error))
+        return "La tabla de referencia " + sys::pathText(*found) + " es una carpeta, no una tabla dBase.";
+    try {
+        auto table = stores::dbf::Table::open(folderOf(file), sys::fileNameOf(file));
+        for (const auto field : {X_OFERTAMATRIG, NIVEL_ABREV, ESTUDIO}) {
+            bool present = false;
+            for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
+            if (!present)
+                return "La tabla de referencia " + sys::pathText(table.path()) + " no tiene el campo " +
+                       std::string(field) + ", que la exportación necesita.";
+        }
+        table.close();
+    } catch (const stores::RunError& failure) {
+        return failure.what();
+    }
+    return {};
+}
+
 stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     if (!isRegularFile(settings.document)) {
-        frontEnd.showMessage(std::string(stores::messages::kNoExisteArchivo));
+        frontEnd.showMessage(stores::noDocumentMessage(settings.document));
         return stores::RunOutcome::NoDocument;
     }
     if (!referenceTableExists(settings.referenceTable)) {
-        frontEnd.showMessage(std::string(kNivelexNoEncontrado));
+        frontEnd.showMessage(std::string(kNivelexNoEncontrado) + "\n" + sys::pathText(settings.referenceTable));
         return stores::RunOutcome::Stopped;
     }
-    if (const auto problem = folderProblem(settings.exchangeDir); !problem.empty()) {
-        frontEnd.showMessage(problem);
-        return stores::RunOutcome::Stopped;
-    }
-    auto folder = stores::ExchangeFolder::take(settings.exchangeDir);
+    const auto exchangeDir = stores::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
+    if (!exchangeDir) return stores::RunOutcome::Stopped;
+    auto folder = stores::ExchangeFolder::take(*exchangeDir);
     auto document = stores::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
         return stores::RunOutcome::Stopped;
     }
-    checkReferenceTable(settings.referenceTable);
+    if (const auto problem = referenceTableProblem(settings.referenceTable); !problem.empty())
+        throw stores::RunError(nothingChanged(problem));
     auto frames = decideFrames(document, settings.document, frontEnd);
     if (!frames.frames) {
         frontEnd.showMessage(frames.stopMessage);
-        return stores::RunOutcome::Stopped;
+        return frames.cancelled ? stores::RunOutcome::Cancelled : stores::RunOutcome::Stopped;
     }
 
     stores::RunSummary summary;
     summary.run = "exportar";
-    summary.exchangeDir = settings.exchangeDir;
+    summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
         BusyScope busy(frontEnd);
         stores::StagedTables staged(folder);
         ExportContext context(document, staged.dir(), settings.referenceTable,
                               std::move(*frames.frames), summary);
-        runSteps(context, settings.exchangeDir);
+        runSteps(context, *exchangeDir);
         countRows(staged.dir(), summary);
         staged.commit(filesOfTheOldSet());
     }

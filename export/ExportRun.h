@@ -38,6 +38,10 @@ struct ExportSettings {
     std::filesystem::path referenceTable;  // NIVELEX.DBF, normally beside the program
 };
 
+// What keeps `file` from serving as the reference table (missing, a folder, damaged, without a
+// field the export reads); empty when nothing.
+std::string referenceTableProblem(const std::filesystem::path& file);
+
 // From the input tests to "Proceso finalizado". Messages and the frame question go through
 // `frontEnd`; a failure inside a step is a stores::RunError (tables already written stay).
 stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd);

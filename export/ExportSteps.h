@@ -55,6 +55,7 @@ struct ExportContext {
 struct FrameDecision {
     std::optional<ChosenFrames> frames;
     std::string stopMessage;  // UTF-8
+    bool cancelled = false;   // the user closed the question without choosing
 };
 FrameDecision decideFrames(stores::ExchangeDocument& document,
                            const std::filesystem::path& documentFile, FrontEnd& frontEnd);

@@ -119,26 +119,28 @@ fs::path resultPathFor(const fs::path& document) {
 ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     std::error_code error;
     if (!fs::is_regular_file(settings.document, error)) {
-        frontEnd.showMessage(std::string(stores::messages::kNoExisteArchivo));
+        frontEnd.showMessage(stores::noDocumentMessage(settings.document));
         return {RunOutcome::NoDocument, {}};
     }
+    const auto exchangeDir = stores::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
+    if (!exchangeDir) return {RunOutcome::Stopped, {}};
     BusyScope busy(frontEnd);
-    auto folder = stores::ExchangeFolder::take(settings.exchangeDir,
-                                               stores::ExchangeFolder::Use::Reading);
+    auto folder = stores::ExchangeFolder::take(*exchangeDir, stores::ExchangeFolder::Use::Reading);
     auto tables = ImportTables::open(folder);
     auto document = stores::ExchangeDocument::load(settings.document);
     const std::string schoolYear = schoolYearOf(document, settings.document);
     const auto periodos = folder.find(kPeriodosFile);
     if (!periodos) {
         busy.end();
-        frontEnd.showMessage(std::string(kPeriodosNoEncontrado));
+        frontEnd.showMessage(std::string(kPeriodosNoEncontrado) + "\n" +
+                             sys::pathText(folder.path() / sys::pathFromUtf8(kPeriodosFile)));
         return {RunOutcome::Stopped, {}};
     }
     const PeriodDates period = readPeriod(*periodos);
 
     stores::RunSummary summary;
     summary.run = "importar";
-    summary.exchangeDir = settings.exchangeDir;
+    summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     if (auto stale = staleSolution(folder)) summary.warnings.push_back(std::move(*stale));
 

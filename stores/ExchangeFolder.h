@@ -1,12 +1,14 @@
 // The exchange folder as one run holds it: the run lock that keeps every other conversion out
 // for the run's whole duration, the cleanup of what runs that died left behind, and one listing
-// of the folder in which the tables are found by name, ignoring letter case.
+// of the folder's tables and of the program's own hidden files, in which the tables are found by
+// name, ignoring letter case.
 #pragma once
 
 #include "stores/System.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +34,8 @@ public:
 
     const std::filesystem::path& path() const { return m_dir; }
 
-    // The file with this name ignoring ASCII letter case ("SOLUC.DBF" finds "soluc.dbf"); nothing
-    // when there is none. Two files whose names differ only in letter case are a RunError naming
+    // The table or index file (.DBF, .MDX) with this name ignoring ASCII letter case ("SOLUC.DBF"
+    // finds "soluc.dbf"); nothing when there is none. Two files whose names differ only in letter case are a RunError naming
     // both: which of them Horavia or Veltrana meant cannot be told.
     std::optional<std::filesystem::path> find(std::string_view fileName) const;
 
@@ -48,12 +50,13 @@ public:
     void relist();
 
 private:
-    ExchangeFolder(std::filesystem::path dir, sys::FolderLock lock)
-        : m_dir(std::move(dir)), m_lock(std::move(lock)) {}
+    ExchangeFolder(std::filesystem::path dir, sys::FolderLock lock);
     void cleanUpAfterDeadRuns();
 
     std::filesystem::path m_dir;
     sys::FolderLock m_lock;
+    // An interrupted run takes its lock file with it, like its other temporary files.
+    std::unique_ptr<sys::CleanupOnInterrupt> m_lockCleanup;
     std::map<std::string, std::vector<std::string>> m_byFoldedName;  // names as on disk, sorted
     std::vector<std::string> m_notes;
 };

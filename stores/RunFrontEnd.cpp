@@ -1,7 +1,47 @@
-// The default ending of a finished run.
+// The default ending of a finished run, and the messages both runs give alike.
 #include "stores/RunFrontEnd.h"
 
+#include "stores/System.h"
+
+#include <system_error>
+
 namespace stores {
+
+std::string noDocumentMessage(const std::filesystem::path& document) {
+    std::string text(messages::kNoExisteArchivo);
+    if (!document.empty()) text += "\n" + sys::pathText(document);
+    return text;
+}
+
+std::string exchangeFolderProblem(const std::filesystem::path& dir) {
+    std::error_code error;
+    const auto status = std::filesystem::status(dir, error);
+    if (!std::filesystem::exists(status))
+        return "No existe la carpeta de intercambio " + sys::pathText(dir) + ". Créela o indique otra";
+    if (!std::filesystem::is_directory(status))
+        return "La carpeta de intercambio " + sys::pathText(dir) +
+               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y escribe "
+               "sus tablas";
+    return {};
+}
+
+std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path dir, RunFrontEnd& frontEnd,
+                                                          const std::string& ending) {
+    for (;;) {
+        const std::string problem = exchangeFolderProblem(dir);
+        if (problem.empty()) return dir;
+        auto chosen = frontEnd.chooseExchangeFolder(problem + ".");
+        if (!chosen || *chosen == dir) {
+            frontEnd.showMessage(problem + ending);
+            return std::nullopt;
+        }
+        dir = std::move(*chosen);
+    }
+}
+
+std::optional<std::filesystem::path> RunFrontEnd::chooseExchangeFolder(const std::string&) {
+    return std::nullopt;
+}
 
 std::string finishedMessage(const RunSummary& summary, bool withDetails) {
     std::string text(messages::kProcesoFinalizado);

@@ -4,6 +4,8 @@
 
 #include "stores/RunSummary.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,7 @@ namespace stores {
 enum class RunOutcome {
     Finished,    // every step ran; "Proceso finalizado" was shown
     NoDocument,  // "No existe archivo" was shown (outcome -1 in host mode)
+    Cancelled,   // the user gave up a question of the run; its message was shown (-1 too)
     Stopped,     // the run stopped with one of its own messages, which was shown
 };
 
@@ -32,7 +35,24 @@ public:
     // The end of a finished run: "Proceso finalizado" and what the run did. By default the
     // message alone, with the warnings under it when there are any.
     virtual void showFinished(const RunSummary& summary);
+    // The exchange folder is missing or is not a folder; `problem` says which. The front end may
+    // offer the user to choose another and return it (the run then goes on there); nothing, and
+    // the run shows `problem` and stops. By default nothing.
+    virtual std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem);
 };
+
+// What is wrong with `dir` as an exchange folder (missing, not a folder) and what to do, without
+// a final full stop; empty when nothing.
+std::string exchangeFolderProblem(const std::filesystem::path& dir);
+
+// The exchange folder a run can use: `dir`, or the one the front end's user chose instead when
+// `dir` is missing or is no folder. Nothing when there is none: the problem, followed by
+// `ending` ("; no se ha modificado ninguna tabla."), was shown.
+std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path dir, RunFrontEnd& frontEnd,
+                                                          const std::string& ending);
+
+// "No existe archivo", and the path the run looked at on a line of its own.
+std::string noDocumentMessage(const std::filesystem::path& document);
 
 // "Proceso finalizado", then the warnings when there are any.
 std::string finishedMessage(const RunSummary& summary, bool withDetails);

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr const char* kUsageLine =
-    "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]";
+    "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]\n"
+    "     DuzezErozaraDiruzidu-cli --version | --help";
 
 void printHelp() {
     app::cli::printLine(false, std::string(kUsageLine) + "\n\n" + app::cli::kExportUsage + "\n" +
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     if (words.empty()) return usageError("Falta la orden: exportar o importar.");
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "ayuda") {
         printHelp();
+        return kExitFinished;
+    }
+    if (words[0] == "--version") {
+        printLine(false, std::string("DuzezErozaraDiruzidu-cli ") + CONVERTER_VERSION);
         return kExitFinished;
     }
     const std::vector<std::string> args(words.begin() + 1, words.end());

@@ -4,7 +4,9 @@
 #include "app/model/WindowTexts.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -13,6 +15,11 @@ namespace app {
 
 void setUpApplication(QApplication& application) {
     QApplication::setApplicationName(kApplicationTitle);
+    QIcon icon;
+    for (QDirIterator png(":/icons"); png.hasNext();) icon.addFile(png.next());
+    QApplication::setWindowIcon(icon);
+    // Desktops that match windows to their menu entry by name (Wayland) find the installed one.
+    QGuiApplication::setDesktopFileName("duzezerozaradiruzidu");
     // The forms ask for Arial and MS Sans Serif; Liberation Sans has Arial's metrics, and
     // without this fontconfig would give MS Sans Serif the much wider DejaVu Sans.
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");

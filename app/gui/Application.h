@@ -1,5 +1,5 @@
-// What every window of the program shares: the application title, Spanish texts in Qt's own
-// dialogs, and the fonts of the original forms.
+// What every window of the program shares: the application title and icon, Spanish texts in Qt's
+// own dialogs, and the fonts of the original forms.
 #pragma once
 
 class QApplication;

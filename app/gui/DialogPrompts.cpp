@@ -1,4 +1,5 @@
-// OpenDialogXML, the message boxes titled with the application title, and the frame dialog.
+// OpenDialogXML, the folder and table dialogs, the message boxes titled with the application
+// title, the end of a finished run, and the frame dialog.
 #include "app/gui/DialogPrompts.h"
 
 #include "app/gui/Plantihoras.h"
@@ -6,15 +7,45 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
 
 namespace app {
+namespace {
+
+// A message box sizes itself to its text; with a short text its title would be cut in the
+// window's frame. Room for the title, its icon and the frame's buttons keeps it whole.
+void makeRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 180;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+int show(QMessageBox& box) {
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // a path can be copied from it
+    makeRoomForTitle(box);
+    return box.exec();
+}
+
+QString joined(const std::vector<std::string>& lines, const QString& before = {}) {
+    QString text;
+    for (const auto& line : lines) text += (text.isEmpty() ? "" : "\n") + before + QString::fromStdString(line);
+    return text;
+}
+
+}  // namespace
 
 // Qt's own dialog, not the desktop's: it returns a typed name that does not exist (as the form's
 // open dialog does), and it looks and behaves the same everywhere.
-std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString& current) {
-    QFileDialog dialog(parent, "Archivo XML", current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
-                       "*.xml");
+std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString& current, const QString& folder) {
+    const QString start = current.isEmpty() ? folder : QFileInfo(current).absolutePath();
+    QFileDialog dialog(parent, "Archivo XML", start, "*.xml");
     dialog.setObjectName("OpenDialogXML");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -27,12 +58,55 @@ std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString
 
 void DialogPrompts::message(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok, parent);
-    box.exec();
+    show(box);
 }
 
 void DialogPrompts::error(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
-    box.exec();
+    show(box);
+}
+
+// "Proceso finalizado" stays the message; what the run did goes under it, and the warnings after
+// that, with the warning icon, never behind a button.
+void DialogPrompts::finished(QWidget* parent, const stores::RunSummary& summary) {
+    const auto warnings = summary.warningLines();
+    QMessageBox box(warnings.empty() ? QMessageBox::Information : QMessageBox::Warning, kApplicationTitle,
+                    QString::fromStdString(std::string(stores::messages::kProcesoFinalizado)), QMessageBox::Ok,
+                    parent);
+    box.setObjectName("ProcesoFinalizado");
+    QString details = joined(summary.detailLines());
+    if (!warnings.empty()) details += "\n\nAvisos (datos que no se han podido pasar):\n" + joined(warnings, "• ");
+    box.setInformativeText(details);
+    show(box);
+}
+
+bool DialogPrompts::question(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+    box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    show(box);
+    return box.clickedButton() == accept;
+}
+
+std::optional<QString> DialogPrompts::folder(QWidget* parent, const QString& title, const QString& start) {
+    QFileDialog dialog(parent, title, start);
+    dialog.setObjectName("CarpetaIntercambio");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+std::optional<QString> DialogPrompts::table(QWidget* parent, const QString& title, const QString& start) {
+    QFileDialog dialog(parent, title, QFileInfo(start).absolutePath(), "Tablas dBase (*.dbf *.DBF)");
+    dialog.setObjectName("TablaReferencia");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (QFileInfo(start).isFile()) dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
 }
 
 exportrun::FrameAnswer DialogPrompts::askFrames(QWidget* parent,

@@ -10,9 +10,13 @@ class DialogPrompts : public Prompts {
 public:
     explicit DialogPrompts(HelpViewer* help = nullptr) : m_help(help) {}
 
-    std::optional<QString> openXmlFile(QWidget* parent, const QString& current) override;
+    std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    void finished(QWidget* parent, const stores::RunSummary& summary) override;
+    bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
+    std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
+    std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
     exportrun::FrameAnswer askFrames(QWidget* parent,
                                      const std::filesystem::path& document) override;
 

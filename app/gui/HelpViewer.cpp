@@ -16,6 +16,7 @@ QString XchmHelpViewer::showContext(int context) {
 }
 
 QString XchmHelpViewer::launch(const QStringList& arguments) {
+    if (m_viewer != 0 && raiseWindowsOf(m_viewer)) return {};
     if (!QFileInfo(m_helpFile).isFile())
         return QString("No se encuentra el archivo de ayuda %1. Vuelva a instalar "
                        "DuzezErozaraDiruzidu para recuperarlo.").arg(m_helpFile);
@@ -23,7 +24,7 @@ QString XchmHelpViewer::launch(const QStringList& arguments) {
     if (viewer.isEmpty())
         return "No hay ningún visor de ayuda instalado. Instale el visor xchm con la orden:\n"
                "sudo apt-get install xchm";
-    if (!QProcess::startDetached(viewer, arguments))
+    if (!QProcess::startDetached(viewer, arguments, QString(), &m_viewer))
         return QString("No se puede abrir el visor de ayuda %1.").arg(viewer);
     return {};
 }

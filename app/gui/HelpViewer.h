@@ -13,7 +13,9 @@ public:
     virtual QString showContext(int context) = 0;
 };
 
-// Opens the file with xchm ("xchm <file>", "xchm -c <context> <file>"), started detached.
+// Opens the file with xchm ("xchm <file>", "xchm -c <context> <file>"), started detached so that
+// it may stay open after the program ends. One viewer at a time: while the one it started is
+// open, asking again brings that one to the front (under X11).
 class XchmHelpViewer : public HelpViewer {
 public:
     explicit XchmHelpViewer(QString helpFile) : m_helpFile(std::move(helpFile)) {}
@@ -23,6 +25,11 @@ public:
 private:
     QString launch(const QStringList& arguments);
     QString m_helpFile;
+    qint64 m_viewer = 0;  // the process started last
 };
+
+// Brings the top-level windows of process `pid` to the front through the window manager; false
+// when it has none (or there is no X11).
+bool raiseWindowsOf(qint64 pid);
 
 }  // namespace app

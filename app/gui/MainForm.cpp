@@ -43,11 +43,20 @@ QString fromPath(const std::filesystem::path& path) {
     return QFile::decodeName(path.c_str());
 }
 
+std::filesystem::path toPath(const QString& name) {
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+std::optional<std::filesystem::path> toPath(const std::optional<QString>& name) {
+    if (!name) return std::nullopt;
+    return toPath(*name);
+}
+
 }  // namespace
 
 TMForm::TMForm(const QStringList& arguments, FormServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)),
-      m_model(*this, m_services.runs, utf8(arguments), m_services.iniFile) {
+      m_model(*this, m_services.runs, utf8(arguments), m_services.setup) {
     setObjectName("MForm");
     setWindowTitle(kMainCaption);
     setFixedDialogFrame(this, {632, 266});
@@ -102,6 +111,13 @@ void TMForm::buildControls() {
     connect(button1, &QPushButton::clicked, this, [this] { m_model.Button1Click(); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { m_model.helpOnContext(); });
+    // The two places the runs work in, chosen from the keyboard (the help lists both keys).
+    auto* exchange = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    connect(exchange, &QShortcut::activated, this, [this] { m_model.changeExchangeFolder(); });
+    auto* reference = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(reference, &QShortcut::activated, this, [this] { m_model.changeReferenceTable(); });
+    // Enter right after the start exports, as the default button promises; it does not quit.
+    m_exportar->setFocus();
 }
 
 // A run started by the show ends before the window becomes visible; one that closes the window
@@ -130,10 +146,28 @@ void TMForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& current) {
-    const auto chosen = m_services.prompts.openXmlFile(this, fromPath(current));
-    if (!chosen) return std::nullopt;
-    return std::filesystem::path(QFile::encodeName(*chosen).toStdString());
+std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& current,
+                                                         const std::filesystem::path& folder) {
+    return toPath(m_services.prompts.openXmlFile(this, fromPath(current), fromPath(folder)));
+}
+
+void TMForm::showFinished(const stores::RunSummary& summary) {
+    m_services.prompts.finished(this, summary);
+}
+
+bool TMForm::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {
+    return m_services.prompts.question(this, QString::fromStdString(text), QString::fromStdString(yes),
+                                       QString::fromStdString(no));
+}
+
+std::optional<std::filesystem::path> TMForm::chooseFolder(const std::string& title,
+                                                          const std::filesystem::path& start) {
+    return toPath(m_services.prompts.folder(this, QString::fromStdString(title), fromPath(start)));
+}
+
+std::optional<std::filesystem::path> TMForm::chooseTable(const std::string& title,
+                                                         const std::filesystem::path& start) {
+    return toPath(m_services.prompts.table(this, QString::fromStdString(title), fromPath(start)));
 }
 
 void TMForm::showMessage(const std::string& text) {

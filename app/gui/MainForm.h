@@ -24,7 +24,7 @@ struct FormServices {
     Runs& runs;
     HelpViewer& help;
     HostEmbedder* host = nullptr;        // nothing: host mode is not available
-    std::filesystem::path iniFile;       // Horavia.ini beside the program
+    ModelSetup setup;                    // Horavia.ini, the reference table, the folders
     std::function<void()> endProgram;    // called when the window has closed
 };
 
@@ -45,9 +45,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current) override;
+    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+                                                     const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
+    void showFinished(const stores::RunSummary& summary) override;
+    bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
+    std::optional<std::filesystem::path> chooseFolder(const std::string& title,
+                                                      const std::filesystem::path& start) override;
+    std::optional<std::filesystem::path> chooseTable(const std::string& title,
+                                                     const std::filesystem::path& start) override;
     exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
     void setBusy(bool busy) override;
     std::string embedIn(std::uint32_t handle) override;

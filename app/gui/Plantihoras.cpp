@@ -9,12 +9,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -36,8 +40,24 @@ TPlantillas::TPlantillas(std::filesystem::path document, Prompts& prompts, HelpV
     setObjectName("Plantillas");
     setWindowTitle(kPlantillasCaption);
     setFixedDialogFrame(this, {370, 282});
-    move(424, 285);
     buildControls();
+    placeOverParent();
+}
+
+// Over the main window, and wholly on its screen whatever the scaling. A window not shown yet
+// (a run started by Horavia before the first showing) leaves the middle of the screen.
+void TPlantillas::placeOverParent() {
+    QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (over != nullptr && !over->isVisible()) over = nullptr;
+    QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QPoint centre = over != nullptr ? over->mapToGlobal(over->rect().center()) : area.center();
+    const QSize size = frameSize().expandedTo(this->size());
+    QPoint topLeft = centre - QPoint(size.width() / 2, size.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    move(topLeft);
 }
 
 TPlantillas::~TPlantillas() = default;
@@ -144,17 +164,29 @@ void TPlantillas::ListBox2Click() {
 }
 
 void TPlantillas::BitBtnContinuarClick() {
+    m_continued = true;
     close();
 }
 
+// Continuar closes through the check; the close box gives the choice up.
 void TPlantillas::closeEvent(QCloseEvent* event) {
-    FormClose();
+    if (m_continued) {
+        FormClose();
+    } else {
+        m_closedByUser = true;
+        m_cancelled = true;
+    }
     event->accept();
 }
 
-// The closing check. The dialog closes in every case; the caller shows a new one until the
-// choice is valid. A document that offers nothing to choose would trap the user in that loop,
-// so closing then cancels the export instead.
+// Escape gives the choice up, as the close box does.
+void TPlantillas::reject() {
+    close();
+}
+
+// The closing check of Continuar. The dialog closes in every case; the caller shows a new one
+// until the choice is valid. A document that offers nothing to choose would trap the user in
+// that loop, so Continuar then cancels the export instead.
 void TPlantillas::FormClose() {
     m_closedByUser = true;
     if (m_items.empty()) {
@@ -169,21 +201,13 @@ void TPlantillas::FormClose() {
     const exportrun::ClosingCheck check = exportrun::FrameChoice::close(m_items, selected);
     m_eleccionValida = check.eleccionValida;
     m_marcosElegidos = check.marcosElegidos;
+    m_positions = check.positions;
     if (!check.message.empty()) m_prompts.message(this, QString::fromStdString(check.message));
-}
-
-// Escape does not close the dialog: only Continuar and the close box do, through the check.
-void TPlantillas::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TPlantillas::helpOnContext() {
     if (m_help == nullptr) return;
-    if (QString problem = m_help->showContext(kHelpContextMainWindow); !problem.isEmpty())
+    if (QString problem = m_help->showContext(kHelpContextFrameDialog); !problem.isEmpty())
         m_prompts.message(this, problem);
 }
 
@@ -192,6 +216,7 @@ exportrun::FrameAnswer TPlantillas::answer() const {
     result.cancelled = cancelled();
     result.eleccionValida = !result.cancelled && m_eleccionValida;
     result.marcosElegidos = m_marcosElegidos;
+    result.positions = m_positions;
     return result;
 }
 

@@ -35,16 +35,17 @@ public:
     // Set by the closing check.
     bool EleccionValida() const { return m_eleccionValida; }
     const std::string& MarcosElegidos() const { return m_marcosElegidos; }
-    // The document offered nothing to choose and the user closed the dialog, or the dialog was
-    // taken down without being closed (the program is ending): the export run stops.
+    // The user closed the dialog (close box or Escape) instead of pressing Continuar, the document
+    // offered nothing to choose, or the dialog was taken down without being closed (the program
+    // is ending): the export run stops without touching a table.
     bool cancelled() const { return m_cancelled || !m_closedByUser; }
 
     exportrun::FrameAnswer answer() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void reject() override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void ComboBoxPlantillaChange();
@@ -54,6 +55,7 @@ private slots:
 
 private:
     void buildControls();
+    void placeOverParent();
     void FormActivate();
     void FormClose();
 
@@ -63,10 +65,12 @@ private:
     std::unique_ptr<exportrun::FrameChoice> m_choice;  // DocPlantillas, read when first shown
     std::vector<std::string> m_items;                  // ListBox2's codes, cp1252
     bool m_activated = false;
+    bool m_continued = false;
     bool m_closedByUser = false;
     bool m_cancelled = false;
     bool m_eleccionValida = false;
     std::string m_marcosElegidos;
+    std::vector<std::size_t> m_positions;
 
     QListWidget* m_listBox2 = nullptr;
     QListWidget* m_listBox1 = nullptr;

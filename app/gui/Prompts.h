@@ -3,6 +3,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
+#include "stores/RunSummary.h"
 
 #include <QString>
 
@@ -16,12 +17,21 @@ namespace app {
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // The open dialog OpenDialogXML; `current` is ArchivoXML. Nothing when it was cancelled.
-    virtual std::optional<QString> openXmlFile(QWidget* parent, const QString& current) = 0;
+    // The open dialog OpenDialogXML; `current` is ArchivoXML, `folder` where to start without
+    // one. Nothing when it was cancelled.
+    virtual std::optional<QString> openXmlFile(QWidget* parent, const QString& current,
+                                               const QString& folder) = 0;
     // A message box titled with the application title.
     virtual void message(QWidget* parent, const QString& text) = 0;
     // The standard error box, with the error's own text.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // "Proceso finalizado" and what the run did.
+    virtual void finished(QWidget* parent, const stores::RunSummary& summary) = 0;
+    // A question with two buttons; true for `yes`.
+    virtual bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
+    // A folder dialog, or an open dialog for "*.dbf" files; nothing when cancelled.
+    virtual std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) = 0;
+    virtual std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) = 0;
     // The time-frame dialog over `document`, shown once; its closing check's answer.
     virtual exportrun::FrameAnswer askFrames(QWidget* parent,
                                              const std::filesystem::path& document) = 0;

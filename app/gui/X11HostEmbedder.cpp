@@ -2,6 +2,7 @@
 // X server's refusal would go unseen), then our window is created and reparented before it is
 // first shown, so that it never appears as a top-level window.
 #include "app/gui/HostEmbedder.h"
+#include "app/gui/HelpViewer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -14,6 +15,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace app {
 namespace {
@@ -115,6 +119,71 @@ private:
 
 std::unique_ptr<HostEmbedder> makeX11HostEmbedder() {
     return std::make_unique<X11HostEmbedder>();
+}
+
+}  // namespace app
+
+namespace app {
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+std::vector<xcb_window_t> windowList(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t property) {
+    std::vector<xcb_window_t> windows;
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 65536), nullptr);
+    if (reply != nullptr) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return windows;
+}
+
+std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<std::uint32_t> value;
+    if (reply != nullptr && xcb_get_property_value_length(reply) == 4)
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+}  // namespace
+
+// The window manager's list of client windows, each with the process it says it belongs to; the
+// request to activate one goes to the root window, as the window-manager conventions ask.
+bool raiseWindowsOf(qint64 pid) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
+    const xcb_atom_t active = atom(connection, "_NET_ACTIVE_WINDOW");
+    bool raised = false;
+    for (const xcb_window_t window : windowList(connection, root, atom(connection, "_NET_CLIENT_LIST"))) {
+        if (cardinal(connection, window, pidAtom) != static_cast<std::uint32_t>(pid)) continue;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = active;
+        message.data.data32[0] = 2;  // a request from a pager or the like: always honoured
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_map_window(connection, window);
+        raised = true;
+    }
+    xcb_flush(connection);
+    return raised;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/gui/HelpViewer.h"
 #include "app/gui/HostEmbedder.h"
 #include "app/gui/MainForm.h"
+#include "app/model/CommandLine.h"
 #include "app/model/CoreRuns.h"
 #include "stores/System.h"
 
@@ -14,6 +15,11 @@
 
 
 int main(int argc, char** argv) {
+    // Answered before any window (and any display) is needed.
+    if (const auto information = app::programInformation(stores::sys::commandLineArguments(argc, argv))) {
+        stores::sys::printText(false, *information);
+        return 0;
+    }
     // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
     // with its error instead of killing the program.
     stores::sys::installInterruptCleanup();
@@ -29,8 +35,7 @@ int main(int argc, char** argv) {
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    app::TMForm form(arguments, {prompts, runs, help, host.get(),
-                                 QFile::encodeName(programFolder.filePath("Horavia.ini")).toStdString(),
+    app::TMForm form(arguments, {prompts, runs, help, host.get(), app::ModelSetup::forThisProgram(),
                                  [] { QCoreApplication::exit(0); }});
     // Shown from inside the event loop: a run started by the show can then end the program.
     QTimer::singleShot(0, &form, [&form] { form.show(); });

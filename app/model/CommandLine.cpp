@@ -1,6 +1,8 @@
 // The host-mode command line: "<exportar|importar|other word> <window handle in hexadecimal>".
 #include "app/model/CommandLine.h"
 
+#include "app/model/WindowTexts.h"
+
 namespace app {
 
 bool isHostCommandLine(const std::vector<std::string>& arguments) {
@@ -24,6 +26,26 @@ std::optional<std::uint32_t> parseWindowHandle(std::string_view text) {
 std::string handleConversionError(std::string_view argument) {
     // The handle is read with the hexadecimal marker "$" in front, and the error names that text.
     return "'$" + std::string(argument) + "' is not a valid integer value";
+}
+
+std::optional<std::string> programInformation(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    const std::string version = std::string(kApplicationTitle) + " " + kVersion + "\n";
+    if (arguments[0] == "--version") return version;
+    if (arguments[0] != "--help" && arguments[0] != "-h") return std::nullopt;
+    return version +
+           "Convierte los datos de horarios entre Veltrana y Horavia.\n\n"
+           "Uso:\n"
+           "  DuzezErozaraDiruzidu [--intercambio CARPETA]\n"
+           "      Abre la ventana del convertidor.\n"
+           "  DuzezErozaraDiruzidu exportar|importar VENTANA\n"
+           "      Modo Horavia: se coloca dentro de la ventana VENTANA de Horavia (su identificador\n"
+           "      en hexadecimal), hace la exportación o la importación y deja el resultado en\n"
+           "      Horavia.ini (Transformado=1 terminado, -1 sin documento o cancelado, 0 si no).\n\n"
+           "La carpeta de intercambio es la de --intercambio, si se indica; si no, la de la\n"
+           "variable de entorno KTEMP; si no, la que se eligió en la ventana (Ctrl+K); si no,\n"
+           "C:\\KTEMP de Horavia.\n"
+           "Para convertir sin ventana, use DuzezErozaraDiruzidu-cli.\n";
 }
 
 Direction directionOf(std::string_view word) {

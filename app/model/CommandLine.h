@@ -20,6 +20,10 @@ std::optional<std::uint32_t> parseWindowHandle(std::string_view text);
 // The conversion error shown for a handle that does not convert.
 std::string handleConversionError(std::string_view argument);
 
+// The text the window program prints instead of opening its window, for a command line of only
+// "--version" or "--help" (or "-h"); nothing for any other command line.
+std::optional<std::string> programInformation(const std::vector<std::string>& arguments);
+
 enum class Direction { None, Export, Import };
 
 // "exportar" or "importar" with any of the letters A-Z in upper case; the word is not trimmed.

@@ -5,9 +5,14 @@
 #include "app/model/CommandLine.h"
 #include "app/model/ProfileWriter.h"
 #include "app/model/WindowTexts.h"
+#include "stores/Files.h"
+#include "stores/System.h"
+#include "stores/TableCatalogue.h"
+#include "stores/TemporaryNames.h"
 
 #include <new>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace app {
@@ -17,19 +22,69 @@ constexpr char kIniSection[] = "Transformadores";
 constexpr char kIniKey[] = "Transformado";
 constexpr char kNoMemory[] = "No hay memoria suficiente para terminar el proceso.";
 
-std::string utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+constexpr char kExchangeFolderTitle[] = "Carpeta de intercambio de Horavia";
+constexpr char kReferenceTableTitle[] = "Tabla de referencia de niveles y estudios (NIVELEX.DBF)";
+
+std::string shown(const std::filesystem::path& path) { return stores::sys::pathText(path); }
+
+// "--intercambio DIR" or "--intercambio=DIR", taken out of the arguments.
+std::optional<std::filesystem::path> takeExchangeOption(std::vector<std::string>& arguments) {
+    std::optional<std::filesystem::path> option;
+    for (std::size_t i = 0; i < arguments.size();) {
+        const std::string& word = arguments[i];
+        if (word.rfind("--intercambio=", 0) == 0) {
+            option = stores::sys::pathFromUtf8(word.substr(14));
+            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (word == "--intercambio" && i + 1 < arguments.size()) {
+            option = stores::sys::pathFromUtf8(arguments[i + 1]);
+            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        } else {
+            ++i;
+        }
+    }
+    return option;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
 }
 
 }  // namespace
+
+std::filesystem::path horaviaIniFile(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& settingsFolder) {
+    namespace sys = stores::sys;
+    const auto probe = programFolder / stores::temporaryName();
+    sys::Error error = 0;
+    sys::File file = sys::File::createNew(probe, error);
+    if (error == 0) {
+        file.close();
+        (void)sys::removeFile(probe);
+        return programFolder / "Horavia.ini";
+    }
+    return settingsFolder / "Horavia.ini";
+}
+
+ModelSetup ModelSetup::forThisProgram() {
+    const auto program = stores::programFolder();
+    const auto settings = UserSettings::defaultFile();
+    ModelSetup setup;
+    setup.iniFile = horaviaIniFile(program, settings.parent_path());
+    setup.bundledReferenceTable = program / stores::kReferenceTableFile;
+    setup.horaviaExchangeFolder = stores::sys::horaviaExchangeFolder();
+    if (const auto ktemp = stores::sys::environment("KTEMP")) setup.ktemp = stores::sys::pathFromUtf8(*ktemp);
+    setup.settingsFile = settings;
+    return setup;
+}
 
 // The runs' front end: messages and the frame question go to the view; the cursor is switched
 // only when the run changes its state, and restored however the run ends (a failure leaves it
 // busy).
 class MainWindowModel::ViewFrontEnd : public exportrun::FrontEnd {
 public:
-    explicit ViewFrontEnd(MainWindowView& view) : m_view(view) {}
+    ViewFrontEnd(MainWindowView& view, MainWindowModel& model) : m_view(view), m_model(model) {}
     ~ViewFrontEnd() override { setBusy(false); }
     ViewFrontEnd(const ViewFrontEnd&) = delete;
     ViewFrontEnd& operator=(const ViewFrontEnd&) = delete;
@@ -43,15 +98,22 @@ public:
     exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override {
         return m_view.askFrames(document);
     }
+    void showFinished(const stores::RunSummary& summary) override { m_view.showFinished(summary); }
+    std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem) override {
+        return m_model.offerExchangeFolder(problem);
+    }
 
 private:
     MainWindowView& m_view;
+    MainWindowModel& m_model;
     bool m_busy = false;
 };
 
 MainWindowModel::MainWindowModel(MainWindowView& view, Runs& runs, std::vector<std::string> arguments,
-                                 std::filesystem::path iniFile)
-    : m_view(view), m_runs(runs), m_arguments(std::move(arguments)), m_iniFile(std::move(iniFile)) {}
+                                 ModelSetup setup)
+    : m_view(view), m_runs(runs), m_arguments(std::move(arguments)),
+      m_exchangeOption(takeExchangeOption(m_arguments)), m_setup(std::move(setup)),
+      m_settings(m_setup.settingsFile) {}
 
 void MainWindowModel::FormCreate() {
     m_codigoResultado = 0;
@@ -88,7 +150,7 @@ bool MainWindowModel::FormShow() {
 bool MainWindowModel::FormClose() {
     if (m_closed) return true;  // the host window went away and the outcome is written
     if (m_modoHost == 2 && !writeOutcome()) {
-        const std::string path = utf8(m_iniFile);
+        const std::string path = shown(m_setup.iniFile);
         if (!m_iniWriteFailed) {
             m_iniWriteFailed = true;
             m_view.showError("No se puede escribir en " + path + ".\nHoravia no recibirá el resultado (" +
@@ -107,13 +169,13 @@ bool MainWindowModel::FormClose() {
 void MainWindowModel::BExportarClick() {
     if (!runsAvailable()) return;
     chooseDocument();
-    runAndEnd([this](ViewFrontEnd& frontEnd) { return m_runs.exportRun(m_archivoXML, frontEnd); });
+    runAndEnd([this](ViewFrontEnd& frontEnd, const RunPlaces& places) { return m_runs.exportRun(places, frontEnd); });
 }
 
 void MainWindowModel::BImportarClick() {
     if (!runsAvailable()) return;
     chooseDocument();
-    runAndEnd([this](ViewFrontEnd& frontEnd) { return m_runs.importRun(m_archivoXML, frontEnd); });
+    runAndEnd([this](ViewFrontEnd& frontEnd, const RunPlaces& places) { return m_runs.importRun(places, frontEnd); });
 }
 
 void MainWindowModel::Button1Click() {
@@ -135,22 +197,115 @@ void MainWindowModel::hostWindowDestroyed() {
     m_view.endProgram();
 }
 
+void MainWindowModel::changeExchangeFolder() {
+    if (m_running) return;
+    switch (exchangeFolderSource()) {
+    case FolderSource::Option:
+        m_view.showMessage("La carpeta de intercambio la indica la opción --intercambio con la que se "
+                           "abrió el programa: " + shown(exchangeFolder()) +
+                           ".\nPara elegir otra aquí, abra el programa sin esa opción.");
+        return;
+    case FolderSource::Environment:
+        m_view.showMessage("La carpeta de intercambio la indica la variable de entorno KTEMP: " +
+                           shown(exchangeFolder()) + ".\nPara elegir otra aquí, quite esa variable.");
+        return;
+    case FolderSource::Settings:
+    case FolderSource::Horavia:
+        break;
+    }
+    if (const auto chosen = askForExchangeFolder())
+        m_view.showMessage("Carpeta de intercambio: " + shown(*chosen) +
+                           "\nLas exportaciones e importaciones usarán esta carpeta desde ahora.");
+}
+
+void MainWindowModel::changeReferenceTable() {
+    if (m_running) return;
+    const auto current = referenceTable();
+    const auto chosen = m_view.chooseTable(kReferenceTableTitle, current);
+    if (!chosen) return;
+    if (const std::string problem = exportrun::referenceTableProblem(*chosen); !problem.empty()) {
+        m_view.showMessage(problem + "\nSe sigue usando " + shown(current) + ".");
+        return;
+    }
+    // Choosing the table that comes with the program goes back to it, wherever it is later.
+    tellIfNotEmpty(m_settings.setReferenceTable(sameFile(*chosen, m_setup.bundledReferenceTable)
+                                                    ? std::filesystem::path() : *chosen));
+    m_view.showMessage("Tabla de referencia de niveles y estudios: " + shown(referenceTable()));
+}
+
+std::filesystem::path MainWindowModel::exchangeFolder() const {
+    switch (exchangeFolderSource()) {
+    case FolderSource::Option: return *m_exchangeOption;
+    case FolderSource::Environment: return *m_setup.ktemp;
+    case FolderSource::Settings: return *m_settings.exchangeFolder();
+    case FolderSource::Horavia: break;
+    }
+    return m_setup.horaviaExchangeFolder;
+}
+
+std::filesystem::path MainWindowModel::referenceTable() const {
+    return m_settings.referenceTable().value_or(m_setup.bundledReferenceTable);
+}
+
+MainWindowModel::FolderSource MainWindowModel::exchangeFolderSource() const {
+    if (m_exchangeOption) return FolderSource::Option;
+    if (m_setup.ktemp) return FolderSource::Environment;
+    if (m_settings.exchangeFolder()) return FolderSource::Settings;
+    return FolderSource::Horavia;
+}
+
+// The folder a command line or KTEMP names is theirs to change; the run then only tells.
+std::optional<std::filesystem::path> MainWindowModel::offerExchangeFolder(const std::string& problem) {
+    const FolderSource source = exchangeFolderSource();
+    if (source == FolderSource::Option || source == FolderSource::Environment) return std::nullopt;
+    if (!m_view.askYesNo(problem + "\n\n¿Quiere elegir ahora la carpeta donde Horavia lee y escribe sus "
+                         "tablas? El programa la recordará para las próximas veces.",
+                         "Elegir carpeta…", "Cancelar"))
+        return std::nullopt;
+    return askForExchangeFolder();
+}
+
+std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
+    std::filesystem::path start = exchangeFolder();
+    for (;;) {
+        auto chosen = m_view.chooseFolder(kExchangeFolderTitle, start);
+        if (!chosen) return std::nullopt;
+        if (const std::string problem = stores::exchangeFolderProblem(*chosen); !problem.empty()) {
+            m_view.showMessage(problem + ".");
+            start = *chosen;
+            continue;
+        }
+        tellIfNotEmpty(m_settings.setExchangeFolder(*chosen));
+        return chosen;
+    }
+}
+
+// The dialog starts at the last document; at the first run of a start, in the folder of the
+// document chosen at an earlier start, which is remembered for the next.
 void MainWindowModel::chooseDocument() {
-    if (auto chosen = m_view.openXmlFile(m_archivoXML)) m_archivoXML = std::move(*chosen);
+    const std::filesystem::path folder =
+        m_archivoXML.empty() ? m_settings.documentFolder().value_or(std::filesystem::path()) : std::filesystem::path();
+    auto chosen = m_view.openXmlFile(m_archivoXML, folder);
+    if (!chosen) return;
+    m_archivoXML = std::move(*chosen);
+    std::error_code error;
+    const auto parent = m_archivoXML.parent_path();
+    if (!parent.empty() && std::filesystem::is_directory(parent, error) && m_settings.documentFolder() != parent)
+        (void)m_settings.setDocumentFolder(parent);  // a folder not remembered is no reason to stop
 }
 
 // The ends a run shares: a failure in the error box with its own text (buttons stay, outcome
-// kept); a missing document gives -1 in host mode; a finished run gives 1 and disables both run
-// buttons. In host mode those two ends close the window. The cursor is restored on every end,
+// kept); a missing document or a question the user gave up gives -1 in host mode; a finished run
+// gives 1 and disables both run buttons. In host mode those ends close the window. The cursor is restored on every end,
 // before the error box.
-void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFrontEnd&)>& run) {
+void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run) {
     m_running = true;
     stores::RunOutcome outcome = stores::RunOutcome::Stopped;
     std::optional<std::string> failure;
     {
-        ViewFrontEnd frontEnd(m_view);
+        ViewFrontEnd frontEnd(m_view, *this);
         try {
-            outcome = run(frontEnd);
+            outcome = run(frontEnd, {m_archivoXML, exchangeFolder(), referenceTable()});
         } catch (const std::bad_alloc&) {
             failure = kNoMemory;
         } catch (const std::exception& e) {
@@ -162,7 +317,8 @@ void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFront
         m_view.showError(*failure);
         return;
     }
-    if (outcome == stores::RunOutcome::NoDocument && m_modoHost == 2) {
+    const bool gaveUp = outcome == stores::RunOutcome::NoDocument || outcome == stores::RunOutcome::Cancelled;
+    if (gaveUp && m_modoHost == 2) {
         m_codigoResultado = -1;
         m_view.closeWindow();
     } else if (outcome == stores::RunOutcome::Finished) {
@@ -174,7 +330,9 @@ void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFront
 }
 
 bool MainWindowModel::writeOutcome() {
-    return writeProfileString(m_iniFile, kIniSection, kIniKey, std::to_string(m_codigoResultado));
+    std::error_code error;
+    std::filesystem::create_directories(m_setup.iniFile.parent_path(), error);
+    return writeProfileString(m_setup.iniFile, kIniSection, kIniKey, std::to_string(m_codigoResultado));
 }
 
 void MainWindowModel::tellIfNotEmpty(const std::string& problem) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
+#include "stores/RunSummary.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,14 +17,27 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
 
-    // The open dialog OpenDialogXML ("Archivo XML", "*.xml"), at `current` (ArchivoXML, maybe
-    // empty). A typed name that does not exist is returned too; nothing when it was cancelled.
-    virtual std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current) = 0;
+    // The open dialog OpenDialogXML ("Archivo XML", "*.xml"), at `current` (ArchivoXML), or in
+    // `folder` when `current` is empty (both may be empty). A typed name that does not exist is
+    // returned too; nothing when it was cancelled.
+    virtual std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+                                                             const std::filesystem::path& folder) = 0;
     // A modal message box titled with the application title.
     virtual void showMessage(const std::string& text) = 0;
     // The standard error box, with the error's own text.
     virtual void showError(const std::string& text) = 0;
-    // The time-frame dialog over `document`, shown once; its closing check's answer.
+    // "Proceso finalizado" with what the run did under it, and its warnings, if any, set apart.
+    virtual void showFinished(const stores::RunSummary& summary) = 0;
+    // A question with two answers; true for the first (`yes`), false for the other or a close.
+    virtual bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) = 0;
+    // A folder dialog titled `title`, starting at `start`; nothing when cancelled.
+    virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title,
+                                                              const std::filesystem::path& start) = 0;
+    // An open dialog for a dBase table ("*.dbf"), starting at `start`; nothing when cancelled.
+    virtual std::optional<std::filesystem::path> chooseTable(const std::string& title,
+                                                             const std::filesystem::path& start) = 0;
+    // The time-frame dialog over `document`, shown once; its closing check's answer, or
+    // cancelled when the user closed it.
     virtual exportrun::FrameAnswer askFrames(const std::filesystem::path& document) = 0;
     // The hourglass cursor on (true) or back to the default; calls alternate.
     virtual void setBusy(bool busy) = 0;
@@ -42,8 +56,9 @@ public:
     // The window has closed for good, or went with its host: end the program.
     virtual void endProgram() = 0;
 
-    // Start the help viewer on VELTRANA.chm at its contents or at a context number. Each returns
-    // an empty text when the viewer was started, otherwise what to tell the user.
+    // Start the help viewer on VELTRANA.chm at its contents or at a context number, or bring the
+    // one already open to the front. Each returns an empty text when done, otherwise what to tell
+    // the user.
     virtual std::string showHelpContents() = 0;
     virtual std::string showHelpContext(int context) = 0;
 };

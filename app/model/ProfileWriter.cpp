@@ -173,6 +173,33 @@ std::string withProfileString(std::string_view content, std::string_view section
     return edited(S(content), S(section), S(key), S(value), bom);
 }
 
+std::optional<std::string> profileString(std::string_view content, std::string_view section,
+                                         std::string_view key) {
+    using S = std::string;
+    const auto lines = splitLines(S(content.substr(content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0)));
+    bool inSection = false;
+    for (const auto& line : lines) {
+        if (const auto name = headerName(line.body)) {
+            if (inSection) return std::nullopt;  // the first matching section is the one
+            inSection = sameName(*name, S(section));
+            continue;
+        }
+        const auto eq = line.body.find('=');
+        if (inSection && eq != S::npos && sameName(trimmed(line.body.substr(0, eq)), S(key)))
+            return trimmed(line.body.substr(eq + 1));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readProfileString(const std::filesystem::path& file, std::string_view section,
+                                             std::string_view key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return profileString(content, section, key);
+}
+
 bool writeProfileString(const std::filesystem::path& link, std::string_view section,
                         std::string_view key, std::string_view value) {
     const auto target = linkTarget(link);

@@ -1,8 +1,10 @@
 // Writes one key of a Windows-style ini file the way the Windows private-profile call does, so
 // that Horavia reads it as it would on Windows: every other byte of the file stays as it was.
+// Reads one key back the same way (for the program's own settings file).
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,14 @@ std::string withProfileString(std::string_view content, std::string_view section
 // false when the file cannot be read or written.
 bool writeProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::string_view value);
+
+// The value of `key` in `section` of an 8-bit file's content, found as withProfileString finds
+// it, without the blanks around it; nothing when there is no such key.
+std::optional<std::string> profileString(std::string_view content, std::string_view section,
+                                         std::string_view key);
+
+// The same from a file; nothing when the file or the key is missing or cannot be read.
+std::optional<std::string> readProfileString(const std::filesystem::path& file, std::string_view section,
+                                             std::string_view key);
 
 }  // namespace app

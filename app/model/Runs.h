@@ -1,5 +1,5 @@
 // The two conversion runs as the window starts them. The program's implementation calls the
-// export and import runs on the exchange directory; tests may script outcomes instead.
+// export and import runs; tests may script outcomes instead.
 #pragma once
 
 #include "export/ExportRun.h"
@@ -9,14 +9,19 @@
 
 namespace app {
 
+// Where a run of the window works.
+struct RunPlaces {
+    std::filesystem::path document;        // ArchivoXML (possibly empty)
+    std::filesystem::path exchangeDir;     // Horavia's exchange folder
+    std::filesystem::path referenceTable;  // NIVELEX.DBF (the export only)
+};
+
 class Runs {
 public:
     virtual ~Runs() = default;
-    // `document` is ArchivoXML (possibly empty). Failures are thrown (stores::RunError).
-    virtual stores::RunOutcome exportRun(const std::filesystem::path& document,
-                                         exportrun::FrontEnd& frontEnd) = 0;
-    virtual stores::RunOutcome importRun(const std::filesystem::path& document,
-                                         stores::RunFrontEnd& frontEnd) = 0;
+    // Failures are thrown (stores::RunError).
+    virtual stores::RunOutcome exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) = 0;
+    virtual stores::RunOutcome importRun(const RunPlaces& places, stores::RunFrontEnd& frontEnd) = 0;
 };
 
 }  // namespace app

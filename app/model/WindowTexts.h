@@ -3,10 +3,14 @@
 
 namespace app {
 
+// The program's version, from the build.
+inline constexpr char kVersion[] = CONVERTER_VERSION;
+
 // The caption of every message box and of the program's taskbar entry.
 inline constexpr char kApplicationTitle[] = "DuzezErozaraDiruzidu";
 inline constexpr char kMainCaption[] = "Exportar e importar datos entre Horavia y Veltrana";
-// The help topic of the main window and the frame dialog in VELTRANA.chm.
+// The help topics of the main window and of the frame dialog in VELTRANA.chm.
 inline constexpr int kHelpContextMainWindow = 3;
+inline constexpr int kHelpContextFrameDialog = 5;
 
 }  // namespace app

@@ -1,7 +1,9 @@
 // Export time for a district-sized school document and for 4 and 16 times that size.
 // Usage: bench_export [WORK_DIR] [SCALE ...]   (default: a folder under /tmp; scales 1 4 16)
 // Each size is exported three times into a fresh exchange directory; the best and the median
-// time are printed, since other work on the machine only ever adds time.
+// time are printed, since other work on the machine only ever adds time. Memory: what the loaded
+// document takes, and the peak of the runs over what the process held before them (Linux: the
+// peak is reset through /proc/self/clear_refs before each measurement).
 //
 // Scale 1 is a hundred large secondary schools in one document: 40,000 subjects, 20,000 class
 // units in 4,000 courses, 30,000 staff, 10,000 rooms, 10,000 activities, and 2 frames of 12
@@ -10,6 +12,7 @@
 // often, so the distinct-code searches and the repeated-name checks get real work.
 #include "bench/BenchProcess.h"
 #include "export/ExportRun.h"
+#include "stores/ExchangeDocument.h"
 #include "stores/dbf/Table.h"
 #include "text/Cp1252.h"
 
@@ -156,7 +159,30 @@ public:
     std::string last;
 };
 
+// Resident and peak resident memory of the process in MB.
+long residentMegabytes() { return static_cast<long>(bench::residentMegabytes()); }
 long peakMegabytes() { return static_cast<long>(bench::peakMegabytes()); }
+
+// What the loaded document alone takes. The memory it used goes back to the system afterwards,
+// so that the runs measured next start from the same point.
+long documentMegabytes(const std::filesystem::path& document) {
+    bench::trimHeap();
+    const long before = residentMegabytes();
+    long loaded = 0;
+    {
+        auto doc = stores::ExchangeDocument::load(document);
+        loaded = residentMegabytes();
+    }
+    bench::trimHeap();
+    return loaded - before;
+}
+
+double folderMegabytes(const std::filesystem::path& folder) {
+    double bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) bytes += static_cast<double>(entry.file_size());
+    return bytes / 1e6;
+}
 
 }  // namespace
 
@@ -169,8 +195,8 @@ int main(int argc, char** argv) {
 
     std::filesystem::create_directories(work);
     writeReferenceTable(work);
-    std::printf("%6s %10s %10s %9s %9s %11s %9s\n", "scale", "records", "xml MB", "best s",
-                "median s", "best us/rec", "peak MB");
+    std::printf("%6s %10s %8s %9s %9s %11s %9s %8s %12s\n", "scale", "records", "xml MB", "best s",
+                "median s", "best us/rec", "tables MB", "doc MB", "run peak MB");
     for (const int scale : scales) {
         const auto document = work / ("district-" + std::to_string(scale) + ".xml");
         const auto exchange = work / ("KTEMP-" + std::to_string(scale));
@@ -178,25 +204,33 @@ int main(int argc, char** argv) {
         const long records = static_cast<long>(scale) * kSchools *
                              (kCoursesPerSchool * (1 + kUnitsPerCourse + kSubjectsPerCourse) +
                               kStaffPerSchool + kRoomsPerSchool + kActivitiesPerSchool);
+        const long documentMemory = documentMegabytes(document);
         std::vector<double> times;
+        long runPeak = 0;
+        double tables = 0;
         for (int run = 0; run < kRuns; ++run) {
             std::filesystem::remove_all(exchange);
             std::filesystem::create_directories(exchange);
             QuietFrontEnd frontEnd;
+            bench::trimHeap();
+            const long before = residentMegabytes();
+            bench::resetPeak();
             const auto start = std::chrono::steady_clock::now();
             const auto outcome =
                 exportrun::runExport({document, exchange, work / "NIVELEX.DBF"}, frontEnd);
             times.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            runPeak = std::max(runPeak, peakMegabytes() - before);
             if (outcome != stores::RunOutcome::Finished) {
                 std::cerr << "La exportación no terminó: " << frontEnd.last << "\n";
                 return 1;
             }
+            tables = folderMegabytes(exchange);
         }
         std::sort(times.begin(), times.end());
-        std::printf("%6d %10ld %10.1f %9.2f %9.2f %11.2f %9ld\n", scale, records,
+        std::printf("%6d %10ld %8.1f %9.2f %9.2f %11.2f %9.1f %8ld %12ld\n", scale, records,
                     std::filesystem::file_size(document) / 1e6, times.front(), times[kRuns / 2],
-                    times.front() * 1e6 / records, peakMegabytes());
+                    times.front() * 1e6 / records, tables, documentMemory, runPeak);
         std::fflush(stdout);
         std::filesystem::remove(document);
         std::filesystem::remove_all(exchange);

@@ -2,6 +2,7 @@
 #include "stores/dbf/RecordStore.h"
 
 #include "stores/RunError.h"
+#include "stores/dbf/Testing.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,19 +11,75 @@ namespace stores::dbf {
 namespace {
 
 constexpr std::size_t kStoreBytes = 4 * 1024 * 1024;
+constexpr std::size_t kWindowBytes = 1024 * 1024;
+constexpr std::size_t kMaxHeaderBytes = 65535;
+
+std::uint64_t g_maxTableBytes = kMaxTableBytes;
+
+std::string howMany(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
+namespace testing {
+void limitTableSize(std::uint64_t bytes) { g_maxTableBytes = bytes; }
+void stopLimitingTableSize() { g_maxTableBytes = kMaxTableBytes; }
+}  // namespace testing
+
 RecordStore::RecordStore(ByteFile file) : m_file(std::move(file)) {
-    std::string content = m_file.readAll();
-    m_header = parseHeader(content, m_file.path());
-    m_fileEnd = content.size();
-    // Trust the count only as far as the file holds whole records.
-    const std::size_t room =
-        (content.size() - static_cast<std::size_t>(m_header.headerLength)) / recordLength();
-    m_stored = m_total = std::min<std::size_t>(m_header.declaredRecords, room);
-    content.resize(start(m_stored));
-    m_bytes = std::move(content);
+    m_fileEnd = m_file.size();
+    // A header is at most 65,535 bytes long (its length is a 16-bit number).
+    m_head = m_file.read(0, kMaxHeaderBytes);
+    m_header = parseHeader(m_head, m_file.path());
+    m_head.resize(static_cast<std::size_t>(m_header.headerLength));
+    checkLength(m_fileEnd);
+    m_stored = m_total = m_header.declaredRecords;
+}
+
+// The count of the header and the records the file holds must agree: after the counted records
+// there may be the end marker and nothing else. A table cut short, or one whose count a writer
+// did not get to update, would otherwise be read as far as it goes and taken for a whole one.
+void RecordStore::checkLength(std::uint64_t fileSize) const {
+    const auto headerLength = static_cast<std::uint64_t>(m_header.headerLength);
+    const std::string file = "El archivo " + name() + " no es una tabla dBase válida: ";
+    if (fileSize < headerLength)
+        throw RunError(file + "su cabecera ocupa " + std::to_string(headerLength) +
+                       " bytes y el archivo solo tiene " + std::to_string(fileSize) + ".");
+    const std::uint64_t data = fileSize - headerLength;
+    const std::uint64_t countedBytes = std::uint64_t{m_header.declaredRecords} * recordLength();
+    if (data >= countedBytes && data - countedBytes <= 1) return;
+    const std::uint64_t whole = data / recordLength();
+    const std::uint64_t rest = data % recordLength();
+    std::string held = howMany(whole, "registro", "registros");
+    if (rest > 1)
+        held += " y un registro cortado (" + std::to_string(rest) + " de " +
+                std::to_string(recordLength()) + " bytes)";
+    throw RunError(file + "su cabecera cuenta " +
+                   howMany(m_header.declaredRecords, "registro", "registros") +
+                   " y el archivo guarda " + held + ".");
+}
+
+const char* RecordStore::record(std::size_t number) const {
+    if (number >= m_stored) return m_pending.data() + (number - m_stored) * recordLength();
+    return storedRecord(number);
+}
+
+const char* RecordStore::storedRecord(std::size_t number) const {
+    const std::size_t inWindow = m_window.size() / recordLength();
+    if (number < m_windowFirst || number >= m_windowFirst + inWindow) {
+        const std::size_t count =
+            std::min(std::max<std::size_t>(1, kWindowBytes / recordLength()), m_stored - number);
+        m_window.clear();
+        m_window = m_file.read(start(number), count * recordLength());
+        m_windowFirst = number;
+        if (m_window.size() != count * recordLength()) {
+            m_window.clear();
+            throw RunError("No se puede leer el registro " + std::to_string(number + 1) +
+                           " de la tabla " + name() + ": el archivo ha cambiado mientras se usaba.");
+        }
+    }
+    return m_window.data() + (number - m_windowFirst) * recordLength();
 }
 
 void RecordStore::startWriting() {
@@ -39,30 +96,39 @@ void RecordStore::startWriting() {
 }
 
 void RecordStore::append(std::string_view row) {
-    if (m_total == std::numeric_limits<std::uint32_t>::max())
-        throw RunError("La tabla " + name() + " no admite más filas.");
-    m_bytes += row;
+    if (m_total == std::numeric_limits<std::uint32_t>::max() ||
+        start(m_total + 1) + 1 > g_maxTableBytes)
+        throw RunError("La tabla " + name() + " no admite más de " +
+                       howMany(m_total, "fila", "filas") + ": con una más pasaría de 2 GiB, el "
+                       "tamaño máximo de una tabla que leen los programas dBase.");
+    m_pending += row;
     ++m_total;
-    if (m_bytes.size() - start(m_stored) >= kStoreBytes) store();
+    if (m_pending.size() >= kStoreBytes) store();
 }
 
 void RecordStore::replace(std::size_t number, std::string_view row) {
-    const std::size_t at = start(number);
-    const std::string before = m_bytes.substr(at, recordLength());
-    m_bytes.replace(at, recordLength(), row);
+    char* inMemory = nullptr;
+    if (number >= m_stored) {
+        inMemory = m_pending.data() + (number - m_stored) * recordLength();
+    } else {
+        storedRecord(number);
+        inMemory = m_window.data() + (number - m_windowFirst) * recordLength();
+    }
+    const std::string before(inMemory, recordLength());
+    std::copy(row.begin(), row.end(), inMemory);
     if (number >= m_stored) return;
     try {
-        m_file.write(at, row);
+        m_file.write(start(number), row);
     } catch (const RunError&) {
         // Put the old record back; when even that fails, memory takes what the file now holds.
         // The first error is the one to tell.
-        m_bytes.replace(at, recordLength(), before);
+        std::copy(before.begin(), before.end(), inMemory);
         try {
-            m_file.write(at, before);
+            m_file.write(start(number), before);
         } catch (const RunError&) {
             try {
-                const std::string onDisk = m_file.read(at, recordLength());
-                if (onDisk.size() == recordLength()) m_bytes.replace(at, recordLength(), onDisk);
+                const std::string onDisk = m_file.read(start(number), recordLength());
+                if (onDisk.size() == recordLength()) std::copy(onDisk.begin(), onDisk.end(), inMemory);
             } catch (const RunError&) {
             }
         }
@@ -83,7 +149,7 @@ void RecordStore::store() {
     const std::uint64_t dataEnd = start(m_stored);
     const std::uint64_t newEnd = start(m_total);
     try {
-        m_file.write(dataEnd, std::string_view(m_bytes).substr(dataEnd));
+        m_file.write(dataEnd, m_pending);
         m_file.write(newEnd, std::string(1, kEndOfFile));
         m_file.write(1, dateBytes(today()));
         writeRecordCount(static_cast<std::uint32_t>(m_total));
@@ -94,14 +160,15 @@ void RecordStore::store() {
     }
     m_stored = m_total;
     m_fileEnd = newEnd + 1;
+    m_pending.clear();
+    m_pending.shrink_to_fit();
     noteStoredHeader();
 }
 
 // The header in memory follows the file's, for a later roll-back.
 void RecordStore::noteStoredHeader() {
-    m_bytes.replace(1, 3, dateBytes(today()));
-    for (std::size_t i = 0; i < 4; ++i)
-        m_bytes[4 + i] = static_cast<char>((m_stored >> (8 * i)) & 0xFF);
+    m_head.replace(1, 3, dateBytes(today()));
+    for (std::size_t i = 0; i < 4; ++i) m_head[4 + i] = static_cast<char>((m_stored >> (8 * i)) & 0xFF);
 }
 
 // Back to the rows stored before: the file is cut there and gets its end marker and count
@@ -109,15 +176,16 @@ void RecordStore::noteStoredHeader() {
 void RecordStore::rollBack(std::uint64_t dataEnd) {
     try { m_file.truncate(dataEnd); } catch (const RunError&) {}
     try { m_file.write(dataEnd, std::string(1, kEndOfFile)); } catch (const RunError&) {}
-    try { m_file.write(1, std::string_view(m_bytes).substr(1, 7)); } catch (const RunError&) {}
+    try { m_file.write(1, std::string_view(m_head).substr(1, 7)); } catch (const RunError&) {}
     m_fileEnd = dataEnd + 1;
-    m_bytes.resize(dataEnd);
+    m_pending.clear();
     m_total = m_stored;
 }
 
 void RecordStore::close() {
     m_file.close();
-    m_bytes = std::string();
+    m_pending = std::string();
+    m_window = std::string();
 }
 
 }  // namespace stores::dbf

@@ -28,6 +28,49 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string inQuotes(std::string_view cp1252) { return "«" + text::utf8FromCp1252(cp1252) + "»"; }
 
+// The record numbers a walk visits, ascending. Mostly every record is live, and the list is then
+// only a count, so that a table being filled takes no memory per row.
+class RowNumbers {
+public:
+    RowNumbers() = default;
+    explicit RowNumbers(std::vector<std::uint32_t> list) : m_all(false), m_list(std::move(list)) {}
+
+    std::size_t size() const { return m_all ? m_count : m_list.size(); }
+    std::uint32_t operator[](std::size_t i) const {
+        return m_all ? static_cast<std::uint32_t>(i) : m_list[i];
+    }
+    void push_back(std::uint32_t record) {
+        if (m_all && record == m_count) {
+            ++m_count;
+            return;
+        }
+        spellOut();
+        m_list.push_back(record);
+    }
+    // Drops the numbers from `record` on.
+    void dropFrom(std::uint32_t record) {
+        if (m_all) m_count = std::min<std::size_t>(m_count, record);
+        else m_list.erase(std::lower_bound(m_list.begin(), m_list.end(), record), m_list.end());
+    }
+    // The position of the first number not below `record`.
+    std::size_t positionOf(std::size_t record) const {
+        if (m_all) return std::min(record, m_count);
+        return static_cast<std::size_t>(std::lower_bound(m_list.begin(), m_list.end(), record) -
+                                        m_list.begin());
+    }
+
+private:
+    void spellOut() {
+        if (!m_all) return;
+        m_list.resize(m_count);
+        for (std::size_t i = 0; i < m_count; ++i) m_list[i] = static_cast<std::uint32_t>(i);
+        m_all = false;
+    }
+    bool m_all = true;
+    std::size_t m_count = 0;
+    std::vector<std::uint32_t> m_list;
+};
+
 }  // namespace
 
 struct Table::Impl {
@@ -36,8 +79,8 @@ struct Table::Impl {
     RecordStore store;
     Storage storage;
     std::vector<FieldInfo> infos;
-    std::vector<std::uint32_t> live;                     // records not marked deleted
-    std::optional<std::vector<std::uint32_t>> filtered;  // live records the filter lets through
+    RowNumbers live;                     // records not marked deleted
+    std::optional<RowNumbers> filtered;  // live records the filter lets through
     std::optional<FilterText> filter;
     std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>> byText;
     std::size_t cursor = 0;  // position in the rows visited (filtered or live)
@@ -50,14 +93,13 @@ struct Table::Impl {
         const Header& header = store.header();
         storage = {header.binary, header.codePage};
         for (const auto& f : header.fields) infos.push_back({f.name, f.type, f.width, f.decimals});
-        live.reserve(store.records());
         for (std::size_t r = 0; r < store.records(); ++r)
             if (!store.deleted(r)) live.push_back(static_cast<std::uint32_t>(r));
     }
 
     std::string name() const { return store.name(); }
     const std::vector<Field>& fieldList() const { return store.header().fields; }
-    const std::vector<std::uint32_t>& rows() const { return filtered ? *filtered : live; }
+    const RowNumbers& rows() const { return filtered ? *filtered : live; }
 
     const Field& fieldAt(int index) const {
         if (index < 0 || static_cast<std::size_t>(index) >= fieldList().size())
@@ -145,9 +187,9 @@ struct Table::Impl {
 
     // After a failed store the rows that did not reach the file are gone from memory too.
     void forgetUnstored() {
-        const auto unstored = [this](std::uint32_t r) { return r >= store.records(); };
-        std::erase_if(live, unstored);
-        if (filtered) std::erase_if(*filtered, unstored);
+        const auto stored = static_cast<std::uint32_t>(store.records());
+        live.dropFrom(stored);
+        if (filtered) filtered->dropFrom(stored);
         cursor = std::min(cursor, rows().size());
     }
 
@@ -190,8 +232,8 @@ struct Table::Impl {
         auto& groups = byText[index];
         if (groups.empty()) {
             const Field& field = fieldAt(index);
-            for (const auto record : live)
-                groups[readText(field, storage, raw(store.record(record), field))].push_back(record);
+            for (std::size_t i = 0; i < live.size(); ++i)
+                groups[readText(field, storage, raw(store.record(live[i]), field))].push_back(live[i]);
         }
         static const std::vector<std::uint32_t> none;
         const auto found = groups.find(value);
@@ -199,9 +241,7 @@ struct Table::Impl {
     }
 
     void positionOn(std::size_t record) {
-        const auto& all = rows();
-        cursor = static_cast<std::size_t>(
-            std::lower_bound(all.begin(), all.end(), record) - all.begin());
+        cursor = rows().positionOf(record);
     }
 };
 
@@ -451,7 +491,7 @@ void Table::setFilter(std::string_view filterText) {
         throw RunError("El filtro " + inQuotes(filterText) + " de la tabla " + t.name() +
                        " no tiene la forma CAMPO= 'valor'.");
     const int index = t.indexOf(parsed->field);
-    t.filtered = t.recordsWithText(index, parsed->value);
+    t.filtered = RowNumbers(t.recordsWithText(index, parsed->value));
     t.filter = std::move(parsed);
     t.cursor = 0;
 }

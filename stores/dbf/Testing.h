@@ -1,4 +1,5 @@
-// Hooks for tests of the table engine: make its writes fail as on a full disk.
+// Hooks for tests of the table engine: make its writes fail as on a full disk, or its tables
+// reach their size limit sooner.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,9 @@ void failWritesAfter(std::uint64_t bytes);
 
 // Writes succeed again.
 void stopFailingWrites();
+
+// From now on a table file may not pass `bytes` (instead of 2 GiB).
+void limitTableSize(std::uint64_t bytes);
+void stopLimitingTableSize();
 
 }  // namespace stores::dbf::testing

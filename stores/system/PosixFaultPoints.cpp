@@ -19,6 +19,7 @@ long long fromEnvironment(const char* name) {
 
 struct Points {
     long long killAt = fromEnvironment("CONVERTER_TEST_KILL_AT");
+    long long termAt = fromEnvironment("CONVERTER_TEST_TERM_AT");
     long long failAt = fromEnvironment("CONVERTER_TEST_FAIL_AT");
     std::atomic<long long> changes{0};
 };
@@ -32,12 +33,14 @@ Points& points() {
 
 Error faultPoint() {
     Points& p = points();
-    if (p.killAt == 0 && p.failAt == 0) return 0;
+    if (p.killAt == 0 && p.termAt == 0 && p.failAt == 0) return 0;
     const long long n = ++p.changes;
     if (n == p.killAt) {
         std::signal(SIGKILL, SIG_DFL);
         ::raise(SIGKILL);
     }
+    // The handler of the interruption cleanup runs here, unless interruptions are deferred.
+    if (n == p.termAt) ::raise(SIGTERM);
     return n == p.failAt ? EIO : 0;
 }
 

@@ -1,6 +1,8 @@
 // The disk-change counter of the test hook, on Windows.
 #include "stores/system/FaultPoints.h"
 
+#include "stores/system/WindowsInterrupt.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -20,6 +22,7 @@ long long fromEnvironment(const wchar_t* name) {
 
 struct Points {
     long long killAt = fromEnvironment(L"CONVERTER_TEST_KILL_AT");
+    long long termAt = fromEnvironment(L"CONVERTER_TEST_TERM_AT");
     long long failAt = fromEnvironment(L"CONVERTER_TEST_FAIL_AT");
     std::atomic<long long> changes{0};
 };
@@ -34,9 +37,10 @@ Points& points() {
 // Exit code 9 stands for the SIGKILL of the POSIX side: nothing of the program runs after it.
 Error faultPoint() {
     Points& p = points();
-    if (p.killAt == 0 && p.failAt == 0) return 0;
+    if (p.killAt == 0 && p.termAt == 0 && p.failAt == 0) return 0;
     const long long n = ++p.changes;
     if (n == p.killAt) TerminateProcess(GetCurrentProcess(), 9);
+    if (n == p.termAt) interruptAsIfClosed();
     return n == p.failAt ? ERROR_IO_DEVICE : 0;
 }
 

@@ -1,6 +1,8 @@
 // Cleanup on interruption for Windows: a console control handler, which Windows runs on a thread
 // of its own, removes the registered files and folders and ends the process. Files this process
 // still has open go when its handles close, that is, as it ends.
+#include "stores/system/WindowsInterrupt.h"
+
 #include "stores/System.h"
 #include "stores/system/WindowsHeldFiles.h"
 
@@ -77,15 +79,19 @@ BOOL WINAPI onControl(DWORD event) {
     default:
         return FALSE;
     }
-    AcquireSRWLockExclusive(&g_lock);
-    g_pending = true;
-    if (g_deferred == 0) cleanUpAndDie();  // with the lock held: no deferring section can start
-    ReleaseSRWLockExclusive(&g_lock);
+    interruptAsIfClosed();
     Sleep(INFINITE);  // the last deferring section ends the process
     return TRUE;
 }
 
 }  // namespace
+
+void interruptAsIfClosed() {
+    AcquireSRWLockExclusive(&g_lock);
+    g_pending = true;
+    if (g_deferred == 0) cleanUpAndDie();  // with the lock held: no deferring section can start
+    ReleaseSRWLockExclusive(&g_lock);
+}
 
 void installInterruptCleanup() { SetConsoleCtrlHandler(onControl, TRUE); }
 

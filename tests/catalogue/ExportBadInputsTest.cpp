@@ -2,11 +2,16 @@
 // over the tables of an earlier export. The outcomes are the export section of docs/bad-inputs.md.
 #include "support/Catalogue.h"
 
+#include "stores/ExchangeFolder.h"
+
+#include "stores/dbf/Table.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,6 +29,7 @@ struct Surroundings {
     std::vector<std::string> options;
     std::string shellSetup;
     std::unique_ptr<HeldFile> held;
+    std::optional<stores::ExchangeFolder> busy;  // the folder as another run holds it
     std::vector<fs::path> readOnly;
 };
 
@@ -204,6 +210,49 @@ std::vector<Case> cases() {
          [](const Places& p, Surroundings& s) {
              s.held = std::make_unique<HeldFile>(p.exchange / "ASIGNOMT.DBF", false);
          }},
+        {"The exchange directory is a file", school,
+         [](const Places& p, Surroundings&) {
+             fs::remove_all(p.exchange);
+             std::ofstream(p.exchange) << "KTEMP";
+         }},
+        {"Another conversion is using the exchange directory", school,
+         [](const Places& p, Surroundings& s) {
+             s.busy = stores::ExchangeFolder::take(p.exchange);
+         }},
+        {"What an export that died left: its hidden work folder and a temporary file", school,
+         [](const Places& p, Surroundings&) {
+             fs::create_directory(p.exchange / ".~dzd-exportando-99999-0");
+             std::ofstream(p.exchange / ".~dzd-exportando-99999-0" / "ASIGNOMT.DBF") << "a medias";
+             std::ofstream(p.exchange / ".~dzd-99999-3.tmp") << "a medias";
+         }},
+        {"Two files of one table whose names differ only in letter case (ASIGT.DBF, asigt.dbf)", school,
+         [](const Places& p, Surroundings&) { fs::copy(p.exchange / "ASIGT.DBF", p.exchange / "asigt.dbf"); }},
+        {"A frame code that two frame records share (`--marco ORD`)",
+         withBlocks([](std::vector<Block>& blocks) {
+             block(blocks, "JORNADAS_ESCOLARES").records.push_back({"ORD", "Jornada de verano", "01/06/2027", "30/06/2027"});
+         }),
+         [](const Places&, Surroundings& s) { s.options = {"--marco", "ORD"}; }},
+        {"The same frame chosen by place instead (`--marco-n 2`)",
+         withBlocks([](std::vector<Block>& blocks) {
+             block(blocks, "JORNADAS_ESCOLARES").records.push_back({"ORD", "Jornada de verano", "01/06/2027", "30/06/2027"});
+         }),
+         [](const Places&, Surroundings& s) { s.options = {"--marco-n", "2"}; },
+         {{"PERIODOS", "JORNADA", 1}}},
+        {"Reference table that is a folder", school,
+         [](const Places& p, Surroundings& s) {
+             fs::create_directory(p.folder / "NIVELEX.DBF");
+             s.options = {"--nivelex", (p.folder / "NIVELEX.DBF").string()};
+         }},
+        {"Reference table without the field NIVEL_ABREV", school,
+         [](const Places& p, Surroundings& s) {
+             using stores::dbf::FieldType;
+             stores::dbf::Table::create(p.folder, {"NIVELEX.DBF",
+                                                   {{"X_OFERTAMATRIG", FieldType::Integer, 0},
+                                                    {"ESTUDIO", FieldType::Character, 40}},
+                                                   {},
+                                                   stores::dbf::TableLevel::DBase7});
+             s.options = {"--nivelex", (p.folder / "NIVELEX.DBF").string()};
+         }},
     };
 }
 
@@ -229,14 +278,16 @@ TEST(BadInputs, ExportOutcomesAreTheDocumentedOnes) {
         folder.write("centro.xml", c.document);
         Surroundings around;
         if (c.prepare) c.prepare(places, around);
-        const bool exchangeExists = fs::exists(places.exchange);
-        const FolderImage before = exchangeExists ? imageOf(places.exchange) : FolderImage{};
+        const bool exchangeExists = fs::is_directory(places.exchange);
+        FolderImage before = exchangeExists ? imageOf(places.exchange) : FolderImage{};
+        before.erase(std::string(stores::kRunLockFile));  // another run's, gone with it
 
         std::vector<std::string> words = {"exportar", places.document.string(), "--intercambio",
                                           places.exchange.string()};
         words.insert(words.end(), around.options.begin(), around.options.end());
         const ToolRun run = runTool(words, around.shellSetup);
         around.held.reset();
+        around.busy.reset();
         for (const auto& dir : around.readOnly) makeWritable(dir);
 
         expectOrderlyEnd(run, exchangeExists ? std::vector<fs::path>{places.exchange} : std::vector<fs::path>{});

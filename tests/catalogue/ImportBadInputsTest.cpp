@@ -3,15 +3,19 @@
 // section of docs/bad-inputs.md.
 #include "support/Catalogue.h"
 
+#include "stores/ExchangeFolder.h"
+
 #include "stores/RunError.h"
 #include "stores/XmlDocument.h"
 #include "stores/dbf/Table.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,6 +35,7 @@ struct Places {
 struct Surroundings {
     std::string shellSetup;
     std::unique_ptr<HeldFile> held;
+    std::optional<stores::ExchangeFolder> busy;  // the folder as another run holds it
     std::vector<fs::path> readOnly;
 };
 
@@ -125,6 +130,24 @@ std::vector<Case> cases() {
              bytes = withBytes(bytes, 4, std::string("\x40\x00\x00\x00", 4));
              return withBytes(bytes, kSolucHeader, "*");
          })},
+        {"SOLUC.DBF counting fewer records than it holds",
+         damagedSoluc([](std::string bytes) { return withBytes(bytes, 4, std::string("\x02\x00\x00\x00", 4)); })},
+        {"SOLUC.DBF and soluc.dbf side by side", [](const Places& p, Surroundings&) {
+             fs::copy(p.exchange / "SOLUC.DBF", p.exchange / "soluc.dbf");
+         }},
+        {"SOLUC.DBF older than the tables of the last export (solved before the data changed)",
+         [](const Places& p, Surroundings& s) {
+             // Times in UTC, so that the message is the same wherever the test runs.
+             s.shellSetup = "export TZ=UTC";
+             const auto at = [](int days) {
+                 const std::chrono::sys_seconds time = std::chrono::sys_days{std::chrono::year{2026} /
+                                                                             std::chrono::September / 1} +
+                                                       std::chrono::days{days} + std::chrono::hours{9};
+                 return fs::file_time_type::clock::from_sys(time);
+             };
+             for (const auto& entry : fs::directory_iterator(p.exchange)) fs::last_write_time(entry.path(), at(2));
+             fs::last_write_time(p.exchange / "SOLUC.DBF", at(0));
+         }},
         {"SOLUC.DBF without the field HORA", otherSoluc([](const fs::path& dir) {
              auto fields = kSolucFields;
              fields.erase(fields.begin() + 2);
@@ -177,6 +200,18 @@ std::vector<Case> cases() {
              std::ofstream(p.document, std::ios::binary) << utf16;
          }},
         {"The document does not exist", [](const Places& p, Surroundings&) { fs::remove(p.document); }},
+        {"Temporary copies of the result that an import which died left beside it",
+         [](const Places& p, Surroundings&) {
+             std::ofstream(p.document.parent_path() / ".~dzd-99999-0.tmp") << "<SERVICIO>";
+             std::ofstream(p.document.parent_path() / ".ZuzezivedOvivizuhorario.xml.99999-1.tmp") << "<SERV";
+         }},
+        {"The exchange directory is a file", [](const Places& p, Surroundings&) {
+             fs::remove_all(p.exchange);
+             std::ofstream(p.exchange) << "KTEMP";
+         }},
+        {"Another conversion is using the exchange directory", [](const Places& p, Surroundings& s) {
+             s.busy = stores::ExchangeFolder::take(p.exchange);
+         }},
         {"Exchange directory missing", [](const Places& p, Surroundings&) { fs::remove_all(p.exchange); }},
         {"Exchange directory read-only (the import only reads there)", [](const Places& p, Surroundings& s) {
              if (!makeReadOnly(p.exchange)) throw std::runtime_error("cannot make a folder read-only here");
@@ -232,13 +267,15 @@ TEST(BadInputs, ImportOutcomesAreTheDocumentedOnes) {
         folder.write("centro/ZuzezivedOvivizuhorario.xml", kEarlierResult);
         Surroundings around;
         c.prepare(places, around);
-        const bool exchangeExists = fs::exists(places.exchange);
-        const FolderImage tablesBefore = exchangeExists ? imageOf(places.exchange) : FolderImage{};
+        const bool exchangeExists = fs::is_directory(places.exchange);
+        FolderImage tablesBefore = exchangeExists ? imageOf(places.exchange) : FolderImage{};
+        tablesBefore.erase(std::string(stores::kRunLockFile));  // another run's, gone with it
 
         const ToolRun run = runTool({"importar", places.document.string(), "--intercambio",
                                      places.exchange.string()},
                                     around.shellSetup);
         around.held.reset();
+        around.busy.reset();
         for (const auto& dir : around.readOnly) makeWritable(dir);
 
         std::vector<fs::path> folders = {centro};

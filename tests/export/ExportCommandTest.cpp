@@ -248,7 +248,19 @@ TEST_F(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
     args.push_back((dir.path() / "no-existe.xml").string());
     ASSERT_EQ(exportar(dir, args).status, 1);
     EXPECT_EQ(readAll(summary), "{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"detenido\",\n"
-                                "  \"mensaje\": \"No existe archivo\"\n}\n");
+                                "  \"mensaje\": \"No existe archivo\\n" + (dir.path() / "no-existe.xml").string() +
+                                "\"\n}\n");
+}
+
+// A name that is not UTF-8 (a folder copied from an old Latin-1 system) is shown with its odd
+// bytes written out, so the message stays readable text.
+TEST_F(ExportCommand, BytesOfANameThatAreNotUtf8AreShownEscaped) {
+    TempDir dir;
+    const std::string folder = (dir.path() / "K\xD1TEMP").string();
+    const auto result = exportar(dir, {EXAMPLES_DIR "/instituto.xml", "--marco", "ORD", "--intercambio", folder});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "No existe la carpeta de intercambio " + dir.path().string() +
+                              "/K\\xD1TEMP. Créela o indique otra; no se ha modificado ninguna tabla.\n");
 }
 
 TEST_F(ExportCommand, HelpExplainsTheCommand) {

@@ -28,20 +28,21 @@ TEST(ExportRun, RefusesToStartWithoutItsInputs) {
         const char* what;
         void (*prepare)(exportrun::ExportSettings&);
         RunOutcome outcome;
-        const char* message;
+        std::string message;  // the path the run looked at follows on a line of its own
+        bool withDocument = false;
     };
     const Case cases[] = {
         {"no document",
          [](exportrun::ExportSettings& s) { s.document = s.document.parent_path() / "otro.xml"; },
-         RunOutcome::NoDocument, "No existe archivo"},
+         RunOutcome::NoDocument, "No existe archivo\n", true},
         {"empty document path", [](exportrun::ExportSettings& s) { s.document.clear(); },
          RunOutcome::NoDocument, "No existe archivo"},
         {"a folder as document",
          [](exportrun::ExportSettings& s) { s.document = s.exchangeDir; },
-         RunOutcome::NoDocument, "No existe archivo"},
+         RunOutcome::NoDocument, "No existe archivo\n", true},
         {"no reference table",
          [](exportrun::ExportSettings& s) { s.referenceTable.replace_filename("OTRA.DBF"); },
-         RunOutcome::Stopped, "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU"},
+         RunOutcome::Stopped, "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,7 +53,10 @@ TEST(ExportRun, RefusesToStartWithoutItsInputs) {
         c.prepare(settings);
         EXPECT_EQ(exportrun::runExport(settings, fixture.frontEnd), c.outcome);
         ASSERT_EQ(fixture.frontEnd.messages.size(), 1u);
-        EXPECT_EQ(fixture.frontEnd.messages[0], c.message);
+        const std::string path = c.outcome == RunOutcome::Stopped ? settings.referenceTable.string()
+                                 : c.withDocument                 ? settings.document.string()
+                                                                  : "";
+        EXPECT_EQ(fixture.frontEnd.messages[0], c.message + path);
         EXPECT_TRUE(fixture.frontEnd.busyCalls.empty());
         EXPECT_TRUE(earlierTableIsUntouched(fixture));
     }

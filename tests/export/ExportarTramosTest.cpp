@@ -172,7 +172,7 @@ TEST(ExportarTramos, AQuestionGivenUpStopsTheRunBeforeAnyTableIsTouched) {
     exporttest::writeFile(fixture.exchangeDir() / "DIASHORAST.DBF", "tabla anterior");
     const auto outcome = fixture.run({{"MATERIAS", {{"3001", "M1", "Dibujo"}}},
                                       frames({"ORD", "INT"}), slotBlock({slotsOf("ORD", 1, 540)})});
-    EXPECT_EQ(outcome, stores::RunOutcome::Stopped);
+    EXPECT_EQ(outcome, stores::RunOutcome::Cancelled);
     EXPECT_EQ(fixture.frontEnd.messages,
               std::vector<std::string>{
                   "Exportación cancelada: no se ha elegido ningún marco horario. No se ha "

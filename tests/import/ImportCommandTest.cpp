@@ -97,9 +97,10 @@ TEST_F(ImportCommand, StoppedOrFailedRunsExitWithOneAndTheMessageOnStandardError
     struct Case { std::string arguments; std::string err; };
     const Case cases[] = {
         {shellQuoted((m_folder.path() / "otro.xml").string()) + " " + exchangeOption(),
-         "No existe archivo\n"},
+         "No existe archivo\n" + (m_folder.path() / "otro.xml").string() + "\n"},
         {shellQuoted(document().string()) + " " + exchangeOption(),
-         "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.\n"},
+         "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.\n" +
+             (m_exchange.path() / "PERIODOS.DBF").string() + "\n"},
         {shellQuoted(document().string()) + " --intercambio " + shellQuoted(m_folder.path().string()),
          "No se encuentra SOLUC.DBF en la carpeta de intercambio " + m_folder.path().string() +
              ". Horavia todavía no ha resuelto el horario: resuélvalo en Horavia y vuelva a importar.\n"},
@@ -132,6 +133,20 @@ TEST_F(ImportCommand, CommandLinesThatCannotRunExitWithTwo) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The result's name is 16 bytes longer than the document's; the temporary file it is written
+// through must not be longer still, or a name near the system's limit of 255 could not be saved.
+TEST_F(ImportCommand, ADocumentNameNearTheLimitStillGetsItsResult) {
+    const std::string name = std::string(235, 'h') + ".xml";
+    m_folder.write(name, schoolDocument());
+    const auto run = importar(exchangeOption() + " " + shellQuoted((m_folder.path() / name).string()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / ("ZuzezivedOvivizu" + name)));
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(ImportRun, MissingDocumentShowsItsMessageAndDoesNothingElse) {
         const auto run = runImport(document, dir.path());
         EXPECT_EQ(run.error, "");
         EXPECT_EQ(run.result.outcome, RunOutcome::NoDocument);
-        EXPECT_EQ(run.events, std::vector<std::string>{"mensaje: No existe archivo"});
+        EXPECT_EQ(run.events, std::vector<std::string>{"mensaje: No existe archivo\n" + document.string()});
     }
 }
 
@@ -153,7 +153,8 @@ TEST(ImportRun, MissingPeriodTableStopsAfterTheCursorIsRestored) {
     EXPECT_EQ(run.result.outcome, RunOutcome::Stopped);
     EXPECT_EQ(run.events, (std::vector<std::string>{
         "ocupado", "libre",
-        "mensaje: ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA."}));
+        "mensaje: ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.\n" +
+            (dir.path() / "PERIODOS.DBF").string()}));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ZuzezivedOvivizuhorario.xml"));
     expectTablesReleased(dir.path());
 }
@@ -185,8 +186,10 @@ TEST(ImportRun, MissingTableSaysWhatToDoFirst) {
 
     ScratchFolder dir;
     const auto document = dir.write("horario.xml", schoolDocument());
-    EXPECT_EQ(runImport(document, dir.path() / "KTEMP").error,
-              "No existe la carpeta de intercambio " + (dir.path() / "KTEMP").string() + ".");
+    const auto run = runImport(document, dir.path() / "KTEMP");
+    EXPECT_EQ(run.result.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(run.events, std::vector<std::string>{"mensaje: No existe la carpeta de intercambio " +
+                                                   (dir.path() / "KTEMP").string() + ". Créela o indique otra."});
 }
 
 TEST(ImportRun, DocumentWithoutDataStopsAndSavesNothing) {

@@ -72,7 +72,7 @@ TEST(DateTimeText, TheLocaleComesFromLcAllThenLcTimeThenLang) {
 // The locales are built into a private folder (LOCPATH), so the test needs none installed.
 TEST(DateTimeText, ShortDateWithAFourDigitYearThenLongTime) {
     ScratchFolder locales;
-    for (const char* name : {"es_ES", "en_US"}) {
+    for (const char* name : {"es_ES", "en_US", "ja_JP"}) {
         int status = 0;
         const auto made = dbftest::runCommand("localedef -i " + std::string(name) + " -f UTF-8 " +
                                               dbftest::shellQuoted((locales.path() / (std::string(name) + ".UTF-8")).string()),
@@ -87,6 +87,7 @@ TEST(DateTimeText, ShortDateWithAFourDigitYearThenLongTime) {
         {"es_ES.UTF-8", "05/03/2025 08:07:09"},     // %d/%m/%y, widened to four digits
         {"es_ES", "05/03/2025 08:07:09"},           // taken in its UTF-8 variant
         {"en_US.UTF-8", "03/05/2025 08:07:09 AM"},
+        {"ja_JP.UTF-8", "2025年03月05日 08時07分09秒"},  // kept as the locale writes it
         {"", "05/03/2025 08:07:09"},
         {"xx_YY.UTF-8", "05/03/2025 08:07:09"},     // not installed: the plain form
     };

@@ -731,3 +731,26 @@ TEST(XmlDocument, FreezingFreesTheNodesAndKeepsOnlyTheirText) {
 }
 
 }  // namespace
+
+// A value that is UTF-8 already (the date as the user's locale writes it) keeps every character
+// in a UTF-8 result; a result in a narrower encoding carries the others as references. Bytes that
+// are not UTF-8 and control characters become "?".
+TEST(XmlDocument, AUtf8AttributeKeepsWhatTheResultsEncodingCanCarry) {
+    struct Case { const char* encoding; const char* value; const char* written; };
+    const Case cases[] = {
+        {"UTF-8", "2026年12月11日 18時27分34秒", "2026年12月11日 18時27分34秒"},
+        {"ISO-8859-1", "2026年12月11日", "2026&#24180;12&#26376;11&#26085;"},
+        {"UTF-8", "11/12/2026 \xFF\x01", "11/12/2026 ??"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScratchFolder dir;
+        const auto input = dir.write("d.xml", std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                                                  "\"?>\n<SERVICIO/>\n");
+        auto doc = XmlDocument::load(input);
+        doc.documentElement().setAttributeUtf8("fecha", c.value);
+        doc.save(dir.path() / "r.xml");
+        const std::string saved = ScratchFolder::read(dir.path() / "r.xml");
+        EXPECT_NE(saved.find(std::string("<SERVICIO fecha=\"") + c.written + "\"/>"), std::string::npos) << saved;
+    }
+}

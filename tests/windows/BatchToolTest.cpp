@@ -71,7 +71,7 @@ TEST(BatchTool, MessagesNamingFilesAreUtf8WhenRedirected) {
     const auto missing = p.folder / sys::pathFromUtf8("no est\xC3\xA1.xml");
     const auto stopped = wintest::run(kCli, {"importar", p.text(missing), "--intercambio", p.text(p.exchange)});
     EXPECT_EQ(stopped.status, 1u);
-    EXPECT_EQ(stopped.err, "No existe archivo\n");
+    EXPECT_EQ(stopped.err, "No existe archivo\n" + p.text(missing) + "\n");
     const auto noFolder = wintest::run(kCli, {"exportar", p.text(p.document), "--marco", "ORD", "--intercambio",
                                                p.text(p.folder / "falta")});
     EXPECT_EQ(noFolder.status, 1u);

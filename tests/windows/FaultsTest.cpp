@@ -1,6 +1,7 @@
-// A batch run that dies, or whose disk fails, at any change it makes to the exchange folder
-// leaves the earlier tables or the new ones, never a mixture; the next run cleans up after a
-// dead one. The same test hook as on Linux (CONVERTER_TEST_KILL_AT, CONVERTER_TEST_FAIL_AT).
+// A batch run that dies, is interrupted (the console's close event) or whose disk fails, at any
+// change it makes to the exchange folder, leaves the earlier tables or the new ones, never a
+// mixture; the next run cleans up after it. The same test hook as on Linux
+// (CONVERTER_TEST_KILL_AT, CONVERTER_TEST_TERM_AT, CONVERTER_TEST_FAIL_AT).
 #include "stores/System.h"
 #include "stores/support/ScratchFolder.h"
 #include "support/WindowsProcess.h"
@@ -63,6 +64,39 @@ TEST(Faults, ARunThatDiesAnywhereLeavesOneWholeSetAndTheNextRunFinishes) {
     EXPECT_GT(died, 5);
 }
 
+// Without the program's own hidden entries (staging folder, temporary files).
+std::map<std::string, std::string> tablesOf(const fs::path& folder) {
+    auto image = imageOf(folder);
+    std::erase_if(image, [](const auto& entry) { return entry.first.rfind(".~dzd-", 0) == 0; });
+    return image;
+}
+
+// The cleanup removes what the run registered; a file the run still has open goes as the
+// process ends, and the folder that held it (empty by then) with the next run.
+TEST(Faults, ARunInterruptedAnywhereLeavesOneWholeSetAndTheNextRunCleansUp) {
+    const Images images;
+    int interrupted = 0;
+    for (int change = 1;; change += 11) {
+        SCOPED_TRACE("interrupted at change " + std::to_string(change));
+        ScratchFolder folder;
+        ASSERT_EQ(exportFrame(folder.path(), "INT").status, 0u);
+        const auto run = exportFrame(folder.path(), "ORD", {{L"CONVERTER_TEST_TERM_AT", std::to_wstring(change)}});
+        if (run.status == 0) break;
+        ++interrupted;
+        EXPECT_EQ(run.status, 0xC000013Au);
+        const auto tables = tablesOf(folder.path());
+        EXPECT_TRUE(tables == images.earlier || tables == images.later);
+        for (const auto& [name, bytes] : imageOf(folder.path())) {
+            if (name.rfind(".~dzd-", 0) != 0) continue;
+            EXPECT_EQ(bytes, "(carpeta)") << name << ": only folders stay";
+        }
+        const auto again = exportFrame(folder.path(), "ORD");
+        EXPECT_EQ(again.status, 0u) << again.err;
+        EXPECT_EQ(imageOf(folder.path()), images.later);
+    }
+    EXPECT_GT(interrupted, 5);
+}
+
 TEST(Faults, AFailedChangeAnywhereLeavesTheEarlierTablesExactly) {
     const Images images;
     int failed = 0;
@@ -74,8 +108,7 @@ TEST(Faults, AFailedChangeAnywhereLeavesTheEarlierTablesExactly) {
         if (run.status == 0) {
             // A failure while it cleans up after itself may leave its hidden folder, which the
             // next run removes.
-            auto image = imageOf(folder.path());
-            std::erase_if(image, [](const auto& entry) { return entry.first.rfind(".~dzd-", 0) == 0; });
+            const auto image = tablesOf(folder.path());
             EXPECT_EQ(image, images.later);
             if (image.size() == imageOf(folder.path()).size()) break;  // past the run's last change
             EXPECT_EQ(exportFrame(folder.path(), "ORD").status, 0u);

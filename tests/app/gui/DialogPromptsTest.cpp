@@ -44,7 +44,7 @@ TEST_F(DialogPrompts, OpenDialogReturnsATypedNameThatDoesNotExist) {
         name->setText("nuevo");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    EXPECT_EQ(prompts.openXmlFile(nullptr, ""), folderText + "/nuevo.xml");
+    EXPECT_EQ(prompts.openXmlFile(nullptr, "", ""), folderText + "/nuevo.xml");
     EXPECT_EQ(title, "Archivo XML");
     EXPECT_EQ(filter, "*.xml");
     EXPECT_FALSE(native);
@@ -58,7 +58,7 @@ TEST_F(DialogPrompts, OpenDialogStartsAtTheCurrentDocumentAndCanBeCancelled) {
         directory = d->directory().absolutePath();
         d->reject();
     });
-    EXPECT_EQ(prompts.openXmlFile(nullptr, current), std::nullopt);
+    EXPECT_EQ(prompts.openXmlFile(nullptr, current, ""), std::nullopt);
     EXPECT_EQ(directory, folderText);
 }
 
@@ -99,11 +99,55 @@ TEST_F(DialogPrompts, FramesAreAskedInThePlantihorasDialog) {
     EXPECT_EQ(answer.marcosElegidos, "MA\xD1""ANA    TARDE     ");
 }
 
+// "Proceso finalizado" stays the message; what the run did and its warnings come under it, in
+// the box itself, and a warning changes its icon.
+TEST_F(DialogPrompts, AFinishedRunShowsWhatItDidAndItsWarnings) {
+    stores::RunSummary summary;
+    summary.run = "importar";
+    summary.exchangeDir = "/datos/KTEMP";
+    summary.resultFile = "/datos/ZuzezivedOvivizuhorario.xml";
+    summary.teachers = 2;
+    summary.lessons = 3;
+    struct Seen { QString text, informative; QMessageBox::Icon icon; };
+    const auto answer = [](Seen& seen) {
+        whenModal<QMessageBox>([&seen](QMessageBox* m) {
+            seen = {m->text(), m->informativeText(), m->icon()};
+            m->accept();
+        });
+    };
+    Seen plain, warned;
+    answer(plain);
+    prompts.finished(nullptr, summary);
+    summary.warnings.push_back({"sin-colocar", "1 clase de SOLUC no tiene día (DIA 0)", 1, {"GLA MAT en 1A"}});
+    answer(warned);
+    prompts.finished(nullptr, summary);
+
+    EXPECT_EQ(plain.text, "Proceso finalizado");
+    EXPECT_EQ(plain.informative, "Carpeta de intercambio: /datos/KTEMP\nResultado: /datos/ZuzezivedOvivizuhorario.xml\n"
+                                 "Contiene el horario de 2 profesores con 3 clases.");
+    EXPECT_EQ(plain.icon, QMessageBox::Information);
+    EXPECT_EQ(warned.informative, plain.informative + "\n\nAvisos (datos que no se han podido pasar):\n"
+                                                      "• 1 clase de SOLUC no tiene día (DIA 0): GLA MAT en 1A.");
+    EXPECT_EQ(warned.icon, QMessageBox::Warning);
+}
+
+// A message of two words would make a box narrower than its title; the title must show whole.
+TEST_F(DialogPrompts, AShortMessageLeavesRoomForTheWholeTitle) {
+    int width = 0, titleWidth = 0;
+    whenModal<QMessageBox>([&](QMessageBox* m) {
+        width = m->width();
+        titleWidth = m->fontMetrics().horizontalAdvance(m->windowTitle());
+        m->accept();
+    });
+    prompts.message(nullptr, "Hola");
+    EXPECT_GT(width, titleWidth + 100);
+}
+
 // The window with the real dialogs: the open dialog, then the run's message box.
 TEST_F(DialogPrompts, TheExportButtonGoesThroughTheRealDialogs) {
     apptest::FormKit kit;
     app::DialogPrompts real(&kit.help);
-    app::TMForm form({}, {real, kit.runs, kit.help, nullptr, kit.iniFile, [] {}});
+    app::TMForm form({}, {real, kit.runs, kit.help, nullptr, kit.setup, [] {}});
     form.show();
     QString messageText;
     whenModal<QFileDialog>([&](QFileDialog* d) {

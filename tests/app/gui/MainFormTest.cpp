@@ -220,7 +220,7 @@ TEST_F(MainForm, HourglassWhileTheRunWorksAndDefaultCursorAfterEveryEnd) {
         busyAtMessage.push_back(QApplication::overrideCursor() &&
                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     };
-    kit.runs.onExport = [](const std::filesystem::path&, stores::RunFrontEnd& frontEnd) {
+    kit.runs.onExport = [](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) {
         frontEnd.setBusy(true);
         frontEnd.showMessage("paso");
         frontEnd.setBusy(false);
@@ -255,6 +255,15 @@ TEST_F(MainForm, AfterAFinishedRunOnlyHelpAndCloseAct) {
     EXPECT_EQ(kit.runs.exports.size() + kit.runs.imports.size(), 1u);
     click("Button1");
     EXPECT_EQ(kit.help.calls, QStringList{"contents"});
+}
+
+// Enter right after the start is the export (the focus is on it), not the exit.
+TEST_F(MainForm, TheExportButtonHasTheFocusAtStart) {
+    make().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->findChild<QPushButton*>("BExportar"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(kit.runs.exports.size(), 1u);
 }
 
 TEST_F(MainForm, EnterStartsTheExportWhenNoButtonHasTheFocus) {
@@ -383,7 +392,8 @@ TEST_F(MainForm, OtherArgumentCountsAreStandAloneAndStartNothing) {
 // A failed write of Horavia.ini is told; the window stays open once so that the user can mend
 // it, and a second close closes whatever happens.
 TEST_F(MainForm, AFailedIniWriteIsToldAndTheWindowCanStillBeClosed) {
-    kit.iniFile = kit.folder / "falta" / "Horavia.ini";
+    apptest::writeFile(kit.folder / "falta", "un archivo donde debería haber una carpeta");
+    kit.iniFile = kit.setup.iniFile = kit.folder / "falta" / "Horavia.ini";
     make({"abrir", "1A2B"}).show();
     form->close();
     EXPECT_TRUE(form->isVisible());
@@ -392,7 +402,7 @@ TEST_F(MainForm, AFailedIniWriteIsToldAndTheWindowCanStillBeClosed) {
         QString("No se puede escribir en %1.").arg(QString::fromStdString(kit.iniFile.string()))));
     EXPECT_EQ(kit.programEnds, 0);
 
-    std::filesystem::create_directory(kit.folder / "falta");  // mended: the next close writes
+    std::filesystem::remove(kit.folder / "falta");  // mended: the next close writes
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(ini(), "[Transformadores]\r\nTransformado=0\r\n");
@@ -400,7 +410,8 @@ TEST_F(MainForm, AFailedIniWriteIsToldAndTheWindowCanStillBeClosed) {
 }
 
 TEST_F(MainForm, ASecondFailedIniWriteStillClosesTheWindow) {
-    kit.iniFile = kit.folder / "falta" / "Horavia.ini";
+    apptest::writeFile(kit.folder / "falta", "un archivo donde debería haber una carpeta");
+    kit.iniFile = kit.setup.iniFile = kit.folder / "falta" / "Horavia.ini";
     make({"exportar", "1A2B"});
     form->show();  // the run finishes and closes: the write fails and the window shows
     EXPECT_TRUE(form->isVisible());

@@ -7,11 +7,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -56,7 +59,10 @@ TEST_F(Plantihoras, LaidOutAsTheFormPlacesIt) {
     open(apptest::kThreeFrames);
     EXPECT_EQ(dialog->windowTitle(), "Planillas, Marcos o Jornadas Horarias");
     EXPECT_EQ(dialog->size(), QSize(370, 282));
-    EXPECT_EQ(dialog->pos(), QPoint(424, 285));
+    // With no window under it, in the middle of the screen, and wholly on it.
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(dialog->frameGeometry())) << dialog->frameGeometry().x();
+    EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     struct Control { const char* name; QRect geometry; };
     const Control controls[] = {
@@ -143,18 +149,41 @@ TEST_F(Plantihoras, ClosingCheckGivesTheChosenCodesInListOrder) {
     }
 }
 
-// Closing through the close box goes through the same check.
-TEST_F(Plantihoras, TheCloseBoxChecksTooAndEscapeDoesNotClose) {
-    open(apptest::kThreeFrames);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible());
-    select({1});
-    dialog->close();
-    EXPECT_TRUE(dialog->EleccionValida());
-    EXPECT_EQ(dialog->MarcosElegidos(), "TARDE     ");
+// The close box and Escape give the choice up, whatever is selected: the export then stops
+// before it touches a table. Only Continuar goes through the check.
+TEST_F(Plantihoras, TheCloseBoxAndEscapeGiveTheChoiceUp) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        prompts = {};
+        open(apptest::kThreeFrames);
+        select({1});
+        if (escape) QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        else dialog->close();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(prompts.messages.isEmpty());
+        EXPECT_TRUE(dialog->answer().cancelled);
+        EXPECT_FALSE(dialog->answer().eleccionValida);
+    }
 }
 
-TEST_F(Plantihoras, NothingToChooseCancelsTheExportOnClosing) {
+// Placed over the window that asks, and moved inside the screen when that window is near an
+// edge: a big scaling makes the dialog large and the room small.
+TEST_F(Plantihoras, ThePlaceIsOverTheWindowAndOnTheScreen) {
+    apptest::writeFile(folder / "horario.xml", apptest::kThreeFrames);
+    QWidget owner;
+    owner.resize(632, 266);
+    const QRect screen = owner.screen()->availableGeometry();
+    for (const QPoint at : {screen.center() - QPoint(316, 133), screen.bottomRight() - QPoint(100, 50)}) {
+        owner.move(at);
+        owner.show();
+        app::TPlantillas over(folder / "horario.xml", prompts, &help, &owner);
+        EXPECT_TRUE(screen.contains(over.frameGeometry()));
+        if (screen.contains(owner.frameGeometry()))
+            EXPECT_LE((over.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+    }
+}
+
+TEST_F(Plantihoras, NothingToChooseCancelsTheExportOnContinuar) {
     struct Case { const char* what; std::string xml; };
     const Case cases[] = {
         {"one frame", apptest::kOneFrame},
@@ -166,7 +195,7 @@ TEST_F(Plantihoras, NothingToChooseCancelsTheExportOnClosing) {
         open(c.xml);
         EXPECT_EQ(frames()->count(), 0);
         EXPECT_EQ(shown(), (QStringList{"-", "-", "-"}));
-        dialog->close();
+        dialog->findChild<QPushButton*>("BitBtnContinuar")->click();
         ASSERT_EQ(prompts.messages.size(), 1);
         EXPECT_EQ(prompts.messages[0],
                   QString("El documento %1 no ofrece ningún Marco Horario que elegir: no se puede "
@@ -185,11 +214,11 @@ TEST_F(Plantihoras, ADialogThatWasNotClosedIsCancelled) {
     EXPECT_TRUE(dialog->answer().cancelled);
 }
 
-TEST_F(Plantihoras, F1OpensTheHelpOfTheWindow) {
+TEST_F(Plantihoras, F1OpensTheHelpPageOfTheDialog) {
     open(apptest::kThreeFrames);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog.get(), Qt::Key_F1);
-    EXPECT_EQ(help.calls, QStringList{"context 3"});
+    EXPECT_EQ(help.calls, QStringList{"context 5"});
 }
 
 }  // namespace

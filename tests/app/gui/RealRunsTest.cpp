@@ -26,23 +26,19 @@ struct RealRuns : ::testing::Test {
     std::filesystem::path document = kit.folder / "horario.xml";
     QString documentText = QString::fromStdString(document.string());
     std::filesystem::path result = kit.folder / "ZuzezivedOvivizuhorario.xml";
-    std::string oldKtemp = std::getenv("KTEMP") ? std::getenv("KTEMP") : "";
     app::CoreRuns runs;
     std::unique_ptr<app::TMForm> form;
 
     RealRuns() {
         std::filesystem::create_directory(ktemp);
-        ::setenv("KTEMP", ktemp.c_str(), 1);
+        kit.setup.ktemp = ktemp;
+        kit.setup.bundledReferenceTable = BIN_DIR "/NIVELEX.DBF";
         apptest::writeFile(document, apptest::kThreeFrames);
     }
-    ~RealRuns() override {
-        if (oldKtemp.empty()) ::unsetenv("KTEMP");
-        else ::setenv("KTEMP", oldKtemp.c_str(), 1);
-    }
 
-    app::TMForm& make(QStringList arguments = {}, app::Runs* other = nullptr) {
-        form = std::make_unique<app::TMForm>(arguments, app::FormServices{kit.prompts, other ? *other : runs, kit.help,
-                                                                          &kit.host, kit.iniFile, [this] { ++kit.programEnds; }});
+    app::TMForm& make(QStringList arguments = {}) {
+        form = std::make_unique<app::TMForm>(
+            arguments, app::FormServices{kit.prompts, runs, kit.help, &kit.host, kit.setup, [this] { ++kit.programEnds; }});
         return *form;
     }
     void click(const char* name) { QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton); }
@@ -97,11 +93,13 @@ TEST_F(RealRuns, GivingUpTheFrameChoiceStopsTheExportAndLeavesTheButtons) {
 }
 
 TEST_F(RealRuns, WithoutTheReferenceTableTheExportStopsBeforeAnyTable) {
-    app::CoreRuns noReference(kit.folder / "NIVELEX.DBF");
-    make({}, &noReference).show();
+    kit.setup.bundledReferenceTable = kit.folder / "NIVELEX.DBF";
+    make().show();
     kit.prompts.files = {documentText};
     click("BExportar");
-    EXPECT_EQ(kit.prompts.messages, QStringList{"ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU"});
+    EXPECT_EQ(kit.prompts.messages,
+              QStringList{"ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU\n" +
+                          QString::fromStdString((kit.folder / "NIVELEX.DBF").string())});
     EXPECT_TRUE(runButtonsEnabled());
     EXPECT_TRUE(std::filesystem::is_empty(ktemp));
 }

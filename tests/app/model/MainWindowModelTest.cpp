@@ -32,9 +32,13 @@ struct MainWindowModel : ::testing::Test {
     ~MainWindowModel() override { std::filesystem::remove_all(folder); }
 
     // Creates the model and shows the window, as a window does at program start.
+    app::ModelSetup setup{iniFile, folder / "NIVELEX.DBF", folder / "KTEMP", std::nullopt,
+                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini"};
+
     app::MainWindowModel& start(std::vector<std::string> arguments = {}) {
         view = {};
-        model = std::make_unique<app::MainWindowModel>(view, runs, std::move(arguments), iniFile);
+        setup.iniFile = iniFile;
+        model = std::make_unique<app::MainWindowModel>(view, runs, std::move(arguments), setup);
         view.model = model.get();
         model->FormCreate();
         shown = model->FormShow();
@@ -159,10 +163,10 @@ TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
     view.files = {"/datos/h.xml"};
     view.frames = {{false, true, "TARDE     ", {}}};
     exportrun::FrameAnswer answer;
-    runs.onExport = [&](const std::filesystem::path& document, stores::RunFrontEnd& frontEnd) -> RunOutcome {
+    runs.onExport = [&](const app::RunPlaces& places, stores::RunFrontEnd& frontEnd) -> RunOutcome {
         frontEnd.setBusy(true);
         frontEnd.setBusy(true);
-        answer = dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(document);
+        answer = dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(places.document);
         frontEnd.showMessage("paso");
         frontEnd.setBusy(false);
         frontEnd.setBusy(true);
@@ -189,7 +193,7 @@ TEST_F(MainWindowModel, AFailedRunIsToldAndTheNextOneStarts) {
         SCOPED_TRACE(c.what);
         runs = {};
         start({"abrir", "1A2B"});
-        runs.onImport = [&](const std::filesystem::path&, stores::RunFrontEnd& frontEnd) -> RunOutcome {
+        runs.onImport = [&](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) -> RunOutcome {
             frontEnd.setBusy(true);
             c.fail();
             return RunOutcome::Finished;
@@ -225,7 +229,7 @@ TEST_F(MainWindowModel, AHandleThatCannotBeUsedGivesAStandAloneWindow) {
         runs = {};
         view.embedProblem = c.embedProblem;
         model = std::make_unique<app::MainWindowModel>(view, runs, std::vector<std::string>{"exportar", c.handle},
-                                                       iniFile);
+                                                       setup);
         view.calls.clear();
         view.model = model.get();
         model->FormCreate();
@@ -256,6 +260,7 @@ TEST_F(MainWindowModel, OtherArgumentCountsAreStandAloneAndStartNothing) {
 // A failed write of Horavia.ini is told and keeps the window open once, so that the user can
 // mend it; the next close writes again and closes even if it fails.
 TEST_F(MainWindowModel, AFailedIniWriteKeepsTheWindowOpenOnce) {
+    apptest::writeFile(folder / "falta", "un archivo donde debería haber una carpeta");
     iniFile = folder / "falta" / "Horavia.ini";
     const std::string first = "error No se puede escribir en " + iniFile.string() +
         ".\nHoravia no recibirá el resultado (0). Compruebe que el archivo y su carpeta se pueden escribir y "
@@ -272,7 +277,7 @@ TEST_F(MainWindowModel, AFailedIniWriteKeepsTheWindowOpenOnce) {
 
     start({"abrir", "1A2B"});
     EXPECT_FALSE(model->FormClose());
-    std::filesystem::create_directory(folder / "falta");  // mended: the next close writes
+    std::filesystem::remove(folder / "falta");  // mended: the next close writes
     view.calls.clear();
     EXPECT_TRUE(model->FormClose());
     EXPECT_EQ(view.calls, Calls{"end"});
@@ -282,6 +287,7 @@ TEST_F(MainWindowModel, AFailedIniWriteKeepsTheWindowOpenOnce) {
 // A run's end that closes the window meets a failed write: the window shows after all, with the
 // run buttons off, and the user's close then ends it.
 TEST_F(MainWindowModel, AFailedIniWriteAfterAFinishedHostRunShowsTheWindow) {
+    apptest::writeFile(folder / "falta", "un archivo donde debería haber una carpeta");
     iniFile = folder / "falta" / "Horavia.ini";
     start({"exportar", "1A2B"});
     EXPECT_TRUE(shown);

@@ -5,7 +5,7 @@
 
 namespace apptest {
 
-std::optional<QString> ScriptedPrompts::openXmlFile(QWidget*, const QString& current) {
+std::optional<QString> ScriptedPrompts::openXmlFile(QWidget*, const QString& current, const QString&) {
     dialogsOpened << current;
     if (files.empty()) return std::nullopt;
     const QString answer = files.front();
@@ -21,6 +21,38 @@ void ScriptedPrompts::message(QWidget*, const QString& text) {
 
 void ScriptedPrompts::error(QWidget*, const QString& text) {
     errors << text;
+}
+
+void ScriptedPrompts::finished(QWidget* parent, const stores::RunSummary& summary) {
+    summaries.push_back(summary);
+    message(parent, "Proceso finalizado");
+}
+
+bool ScriptedPrompts::question(QWidget*, const QString& text, const QString&, const QString&) {
+    messages << text;
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+namespace {
+
+std::optional<QString> next(std::deque<QString>& answers) {
+    if (answers.empty()) return std::nullopt;
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+std::optional<QString> ScriptedPrompts::folder(QWidget*, const QString&, const QString&) {
+    return next(folders);
+}
+
+std::optional<QString> ScriptedPrompts::table(QWidget*, const QString&, const QString&) {
+    return next(tables);
 }
 
 exportrun::FrameAnswer ScriptedPrompts::askFrames(QWidget*, const std::filesystem::path& document) {
@@ -49,7 +81,12 @@ QString FakeHost::embed(QWidget& window, std::uint32_t handle, std::function<voi
     return {};
 }
 
-FormKit::FormKit() : folder(makeTempFolder()), iniFile(folder / "Horavia.ini") {}
+FormKit::FormKit() : folder(makeTempFolder()), iniFile(folder / "Horavia.ini") {
+    setup.iniFile = iniFile;
+    setup.bundledReferenceTable = folder / "NIVELEX.DBF";
+    setup.horaviaExchangeFolder = folder / "KTEMP";
+    setup.settingsFile = folder / "ajustes" / "DuzezErozaraDiruzidu.ini";
+}
 
 FormKit::~FormKit() {
     std::error_code ignored;
@@ -57,7 +94,7 @@ FormKit::~FormKit() {
 }
 
 app::FormServices FormKit::services() {
-    return {prompts, runs, help, &host, iniFile, [this] { ++programEnds; }};
+    return {prompts, runs, help, &host, setup, [this] { ++programEnds; }};
 }
 
 }  // namespace apptest

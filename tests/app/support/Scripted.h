@@ -23,15 +23,22 @@ class ScriptedPrompts : public app::Prompts {
 public:
     std::deque<QString> files;  // the open dialog's answers; a null text or none left: cancelled
     std::deque<exportrun::FrameAnswer> frames;
+    std::deque<bool> answers;    // the questions'; none left: the second button
+    std::deque<QString> folders, tables;  // the folder and table dialogs'; none left: cancelled
     QStringList dialogsOpened;                 // ArchivoXML at each open dialog
-    QStringList messages;
+    QStringList messages;                      // "Proceso finalizado" too, for a finished run
     QStringList errors;
+    std::vector<stores::RunSummary> summaries;
     std::vector<std::filesystem::path> framesAsked;
     std::function<void(const QString&)> onMessage;  // runs while a message is "shown"
 
-    std::optional<QString> openXmlFile(QWidget* parent, const QString& current) override;
+    std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    void finished(QWidget* parent, const stores::RunSummary& summary) override;
+    bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
+    std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
+    std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
     exportrun::FrameAnswer askFrames(QWidget* parent, const std::filesystem::path& document) override;
 };
 
@@ -63,6 +70,7 @@ struct FormKit {
     FakeHost host;
     std::filesystem::path folder;
     std::filesystem::path iniFile;
+    app::ModelSetup setup;  // everything in `folder`: the settings file, no KTEMP
     int programEnds = 0;
     app::FormServices services();
 };

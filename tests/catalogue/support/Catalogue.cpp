@@ -152,6 +152,32 @@ std::vector<Block> smallSchool() {
     };
 }
 
+std::vector<Block> changedSmallSchool() {
+    auto blocks = smallSchool();
+    block(blocks, "MATERIAS").records.push_back({"103001", "000003", "Música"});
+    block(blocks, "ACTIVIDADES").records.push_back({"A02", "BIBLIO", "Biblioteca"});
+    block(blocks, "EMPLEADOS").records.push_back({"1003", "01/09/2020", "Música", "Sanz", "Gil", "Eva"});
+    block(blocks, "DEPENDENCIAS").records.push_back({"A102", "Aula 1.02"});
+    block(blocks, "CURSOS_DEL_CENTRO").records.push_back({"103002", "2º ESO"});
+    block(blocks, "UNIDADES").records.push_back({"U201", "2º ESO A", "103002"});
+    block(blocks, "JORNADAS_ESCOLARES").records[0][1] = "Jornada de invierno";
+    block(blocks, "TRAMOS_HORARIOS").records.push_back({"O4", "4ª hora", "690", "745", "ORD"});
+    return blocks;
+}
+
+std::vector<std::string> hiddenEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
+    return names;
+}
+
+void copyFolder(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::create_directory(to);
+    for (const auto& entry : fs::directory_iterator(from)) fs::copy(entry.path(), to / entry.path().filename());
+}
+
 fs::path exportSmallSchool(const ScratchFolder& folder) {
     const auto dir = folder.path() / "KTEMP";
     fs::create_directory(dir);
@@ -175,7 +201,8 @@ ToolRun runTool(const std::vector<std::string>& words, const std::string& shellS
     for (const auto& word : words) command += " " + shellQuoted(word);
     command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+            readFile(out), readFile(err)};
 }
 
 FolderImage imageOf(const fs::path& folder) {

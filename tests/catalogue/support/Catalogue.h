@@ -21,11 +21,16 @@ using testsupport::schoolXml;
 // A small school with every block the export reads, one time frame and three slots.
 std::vector<Block> smallSchool();
 
+// The small school with something added or changed in every block, so that no table of its
+// export (but the always empty DIASHORAST2) equals one of the small school's.
+std::vector<Block> changedSmallSchool();
+
 // The block with this seq (it must be there).
 Block& block(std::vector<Block>& blocks, const std::string& seq);
 
 struct ToolRun {
     int status = -1;  // -1 when the tool did not exit by itself
+    int signal = 0;   // the signal that ended it, when one did
     std::string out;
     std::string err;
 };
@@ -40,6 +45,12 @@ std::filesystem::path exportSmallSchool(const ScratchFolder& folder);
 // Every file of a folder by name, with its bytes.
 using FolderImage = std::map<std::string, std::string>;
 FolderImage imageOf(const std::filesystem::path& folder);
+
+// The names in a folder that start with a dot: the temporary files and folders of the program.
+std::vector<std::string> hiddenEntries(const std::filesystem::path& folder);
+
+// `to` made anew as a copy of the files of `from`.
+void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Dates the tables and index files of a folder back to 1 January 1999 (the dates in their
 // headers), so that a table written again today never looks untouched.

@@ -193,23 +193,54 @@ TEST(TableReading, TextWrittenToA850TableIsStoredIn850) {
     EXPECT_EQ(table.text("NOMBRE"), "\xC1\xF1o ?");
 }
 
-TEST(TableReading, RecordsAreWhatTheFileHoldsWhateverTheCountSays) {
+TEST(TableReading, ACountThatAgreesWithTheFileIsReadWithOrWithoutEndMarker) {
+    for (const bool endMarker : {true, false}) {
+        SCOPED_TRACE(endMarker ? "end marker" : "no end marker");
+        TempDir dir;
+        Image image;
+        image.fields = {{"V", 'C', 2}};
+        image.records = {" a ", " b ", " c "};
+        image.endMarker = endMarker;
+        writeBytes(dir / "T.DBF", image.file());
+        {
+            Table table = Table::open(dir.path(), "T");
+            std::vector<std::string> rows;
+            for (; !table.atEnd(); table.next()) rows.push_back(table.text("V"));
+            EXPECT_EQ(rows, (std::vector<std::string>{"a", "b", "c"}));
+            table.append();
+            table.setText("V", "z");
+            table.close();
+        }
+        // Appending writes a consistent table again: the count, the rows, the marker.
+        const std::string file = readBytes(dir / "T.DBF");
+        EXPECT_EQ(file.substr(4, 4), le32(4));
+        EXPECT_EQ(file.size(), image.header().size() + 3 * 4 + 1);
+        EXPECT_EQ(file.substr(file.size() - 4), " z \x1A");
+    }
+}
+
+// A table cut short, or one whose writer died before it counted its last rows, would be read as
+// far as it goes and taken for whole: it is refused, with both counts.
+TEST(TableReading, ACountThatDisagreesWithTheFileIsRefused) {
     struct Case {
-        const char* name;
         long long declared;
         bool endMarker;
         std::string trailing;  // bytes after the records
-        std::vector<std::string> rows;
+        const char* says;
     };
     const Case cases[] = {
-        {"count matches", 3, true, "", {"a", "b", "c"}},
-        {"count too large: read what is there", 1000000, true, "", {"a", "b", "c"}},
-        {"count too large, half a record at the end", 4000000000LL, false, " d", {"a", "b", "c"}},
-        {"count smaller than the records", 2, true, "", {"a", "b"}},
-        {"no end marker", 3, false, "", {"a", "b", "c"}},
+        {1000000, true, "", "su cabecera cuenta 1000000 registros y el archivo guarda 3 registros"},
+        {4000000000LL, false, " d", "su cabecera cuenta 4000000000 registros y el archivo guarda 3 "
+                                    "registros y un registro cortado (2 de 3 bytes)"},
+        {4, false, " d", "su cabecera cuenta 4 registros y el archivo guarda 3 registros y un "
+                         "registro cortado (2 de 3 bytes)"},
+        {3, false, " d", "su cabecera cuenta 3 registros y el archivo guarda 3 registros y un "
+                         "registro cortado (2 de 3 bytes)"},
+        {2, true, "", "su cabecera cuenta 2 registros y el archivo guarda 3 registros"},
+        {1, false, "", "su cabecera cuenta 1 registro y el archivo guarda 3 registros"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.says);
         TempDir dir;
         Image image;
         image.fields = {{"V", 'C', 2}};
@@ -217,22 +248,8 @@ TEST(TableReading, RecordsAreWhatTheFileHoldsWhateverTheCountSays) {
         image.declaredRecords = c.declared;
         image.endMarker = c.endMarker;
         writeBytes(dir / "T.DBF", image.file() + c.trailing);
-        {
-            Table table = Table::open(dir.path(), "T");
-            std::vector<std::string> rows;
-            for (; !table.atEnd(); table.next()) rows.push_back(table.text("V"));
-            EXPECT_EQ(rows, c.rows);
-            EXPECT_EQ(table.rowCount(), static_cast<std::int64_t>(c.rows.size()));
-            table.append();
-            table.setText("V", "z");
-            table.close();
-        }
-        // Appending writes a consistent table again: the count, the rows, the marker.
-        const std::string file = readBytes(dir / "T.DBF");
-        const std::size_t count = c.rows.size() + 1;
-        EXPECT_EQ(file.substr(4, 4), le32(static_cast<std::uint32_t>(count)));
-        EXPECT_EQ(file.size(), image.header().size() + 3 * count + 1);
-        EXPECT_EQ(file.substr(file.size() - 4), " z \x1A");
+        EXPECT_EQ(errorOf([&] { Table::open(dir.path(), "T"); }),
+                  "El archivo " + (dir / "T.DBF").string() + " no es una tabla dBase válida: " + c.says + ".");
     }
 }
 

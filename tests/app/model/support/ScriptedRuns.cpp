@@ -5,27 +5,29 @@
 
 namespace apptest {
 
-stores::RunOutcome ScriptedRuns::exportRun(const std::filesystem::path& document, exportrun::FrontEnd& frontEnd) {
-    exports.push_back(document);
+stores::RunOutcome ScriptedRuns::exportRun(const app::RunPlaces& at, exportrun::FrontEnd& frontEnd) {
+    exports.push_back(at.document);
+    places.push_back(at);
     if (whenStarted) whenStarted();
-    return (onExport ? onExport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(document, frontEnd);
+    return (onExport ? onExport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(at, frontEnd);
 }
 
-stores::RunOutcome ScriptedRuns::importRun(const std::filesystem::path& document, stores::RunFrontEnd& frontEnd) {
-    imports.push_back(document);
+stores::RunOutcome ScriptedRuns::importRun(const app::RunPlaces& at, stores::RunFrontEnd& frontEnd) {
+    imports.push_back(at.document);
+    places.push_back(at);
     if (whenStarted) whenStarted();
-    return (onImport ? onImport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(document, frontEnd);
+    return (onImport ? onImport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(at, frontEnd);
 }
 
 ScriptedRuns::Script endsWith(stores::RunOutcome outcome, std::string message) {
-    return [outcome, message](const std::filesystem::path&, stores::RunFrontEnd& frontEnd) {
+    return [outcome, message](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) {
         if (!message.empty()) frontEnd.showMessage(message);
         return outcome;
     };
 }
 
 ScriptedRuns::Script failsWith(std::string text) {
-    return [text](const std::filesystem::path&, stores::RunFrontEnd& frontEnd) -> stores::RunOutcome {
+    return [text](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) -> stores::RunOutcome {
         frontEnd.setBusy(true);
         throw stores::RunError(text);
     };

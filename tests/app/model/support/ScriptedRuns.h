@@ -12,13 +12,14 @@ namespace apptest {
 
 class ScriptedRuns : public app::Runs {
 public:
-    using Script = std::function<stores::RunOutcome(const std::filesystem::path&, stores::RunFrontEnd&)>;
+    using Script = std::function<stores::RunOutcome(const app::RunPlaces&, stores::RunFrontEnd&)>;
     Script onExport, onImport;  // unset: the run shows "Proceso finalizado" and finishes
-    std::vector<std::filesystem::path> exports, imports;
+    std::vector<std::filesystem::path> exports, imports;  // the documents of the runs
+    std::vector<app::RunPlaces> places;                   // where every run worked
     std::function<void()> whenStarted;  // called as a run starts
 
-    stores::RunOutcome exportRun(const std::filesystem::path& document, exportrun::FrontEnd& frontEnd) override;
-    stores::RunOutcome importRun(const std::filesystem::path& document, stores::RunFrontEnd& frontEnd) override;
+    stores::RunOutcome exportRun(const app::RunPlaces& at, exportrun::FrontEnd& frontEnd) override;
+    stores::RunOutcome importRun(const app::RunPlaces& at, stores::RunFrontEnd& frontEnd) override;
 };
 
 // A run script: shows `message` (unless empty) and ends with `outcome`.

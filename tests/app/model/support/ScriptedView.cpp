@@ -5,12 +5,47 @@
 
 namespace apptest {
 
-std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::filesystem::path& current) {
-    calls.push_back("open " + current.string());
-    if (files.empty()) return std::nullopt;
-    std::filesystem::path answer = files.front();
-    files.pop_front();
+namespace {
+
+template <class T>
+std::optional<T> next(std::deque<T>& answers) {
+    if (answers.empty()) return std::nullopt;
+    T answer = answers.front();
+    answers.pop_front();
     return answer;
+}
+
+}  // namespace
+
+// "open CURRENT", and " in FOLDER" when the dialog starts in a folder of its own.
+std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::filesystem::path& current,
+                                                               const std::filesystem::path& folder) {
+    calls.push_back("open " + current.string() + (folder.empty() ? "" : " in " + folder.string()));
+    return next(files);
+}
+
+void ScriptedView::showFinished(const stores::RunSummary& summary) {
+    std::string line = "finished";
+    for (const auto& detail : summary.detailLines()) line += " | " + detail;
+    for (const auto& warning : summary.warningLines()) line += " | aviso: " + warning;
+    calls.push_back(line);
+}
+
+bool ScriptedView::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {
+    calls.push_back("ask " + text + " [" + yes + "/" + no + "]");
+    return next(answers).value_or(false);
+}
+
+std::optional<std::filesystem::path> ScriptedView::chooseFolder(const std::string& title,
+                                                                const std::filesystem::path& start) {
+    calls.push_back("folder " + title + " at " + start.string());
+    return next(folders);
+}
+
+std::optional<std::filesystem::path> ScriptedView::chooseTable(const std::string& title,
+                                                               const std::filesystem::path& start) {
+    calls.push_back("table " + title + " at " + start.string());
+    return next(tables);
 }
 
 void ScriptedView::showMessage(const std::string& text) {

@@ -17,6 +17,9 @@ class ScriptedView : public app::MainWindowView {
 public:
     std::deque<std::filesystem::path> files;   // the open dialog's answers; none left: cancelled
     std::deque<exportrun::FrameAnswer> frames;  // none left: the user gives up
+    std::deque<bool> answers;                   // askYesNo's; none left: the second button
+    std::deque<std::filesystem::path> folders;  // the folder dialog's; none left: cancelled
+    std::deque<std::filesystem::path> tables;   // the table dialog's; none left: cancelled
     std::string embedProblem;                   // embedIn's answer; empty: embedded
     std::string helpProblem;                    // the help viewer's answer; empty: started
     std::vector<std::string> calls;
@@ -25,9 +28,16 @@ public:
     app::MainWindowModel* model = nullptr;
     bool closed = false;
 
-    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current) override;
+    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+                                                     const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
+    void showFinished(const stores::RunSummary& summary) override;
+    bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
+    std::optional<std::filesystem::path> chooseFolder(const std::string& title,
+                                                      const std::filesystem::path& start) override;
+    std::optional<std::filesystem::path> chooseTable(const std::string& title,
+                                                     const std::filesystem::path& start) override;
     exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
     void setBusy(bool busy) override;
     std::string embedIn(std::uint32_t handle) override;
