@@ -32,7 +32,15 @@ TEST(InterruptHelper, WritesAResultUntilInterrupted) {
     std::_Exit(3);  // the handler did not end the run
 }
 
+// Wine makes a console of its own only with a display; without one it tries for a long while
+// and then gives none.
+bool consoleCanBeMade() {
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return !wine || !wintest::variable(L"DISPLAY").empty();
+}
+
 TEST(Interrupt, CtrlBreakRemovesTheRunsTemporaryFiles) {
+    if (!consoleCanBeMade()) GTEST_SKIP() << "Wine without a display: no console to send Ctrl-Break through";
     ScratchFolder scratch;
     scratch.write("resultado.xml", "anterior");
     const std::wstring goName = L"dzd-go-" + std::to_wstring(GetCurrentProcessId());
