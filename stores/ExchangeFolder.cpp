@@ -20,6 +20,15 @@ std::string folded(std::string_view name) {
     return lower;
 }
 
+// What a run may look for or clean up: dBase tables and index files, and the program's own
+// hidden files. Whatever else a folder holds (it may be thousands of files) is passed over.
+bool ofInterest(std::string_view name) {
+    if (!name.empty() && name.front() == '.') return true;
+    if (name.size() < 4) return false;
+    const std::string extension = folded(name.substr(name.size() - 4));
+    return extension == ".dbf" || extension == ".mdx";
+}
+
 }  // namespace
 
 ExchangeFolder::ExchangeFolder(fs::path dir, sys::FolderLock lock)
@@ -93,7 +102,7 @@ void ExchangeFolder::relist() {
     std::error_code error;
     for (fs::directory_iterator it(m_dir, error), end; !error && it != end; it.increment(error)) {
         std::string name = sys::fileNameOf(it->path());
-        m_byFoldedName[folded(name)].push_back(std::move(name));
+        if (ofInterest(name)) m_byFoldedName[folded(name)].push_back(std::move(name));
     }
     if (error)
         throw RunError("No se puede leer la carpeta de intercambio " + sys::pathText(m_dir) + ": " +

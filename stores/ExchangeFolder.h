@@ -1,6 +1,7 @@
 // The exchange folder as one run holds it: the run lock that keeps every other conversion out
 // for the run's whole duration, the cleanup of what runs that died left behind, and one listing
-// of the folder in which the tables are found by name, ignoring letter case.
+// of the folder's tables and of the program's own hidden files, in which the tables are found by
+// name, ignoring letter case.
 #pragma once
 
 #include "stores/System.h"
@@ -33,8 +34,8 @@ public:
 
     const std::filesystem::path& path() const { return m_dir; }
 
-    // The file with this name ignoring ASCII letter case ("SOLUC.DBF" finds "soluc.dbf"); nothing
-    // when there is none. Two files whose names differ only in letter case are a RunError naming
+    // The table or index file (.DBF, .MDX) with this name ignoring ASCII letter case ("SOLUC.DBF"
+    // finds "soluc.dbf"); nothing when there is none. Two files whose names differ only in letter case are a RunError naming
     // both: which of them Horavia or Veltrana meant cannot be told.
     std::optional<std::filesystem::path> find(std::string_view fileName) const;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -43,6 +44,33 @@ const Sets& sets() {
     return made;
 }
 
+// Both sets are whole for other readers too: python3-dbfread and GDAL read every table with the
+// number of rows its header counts.
+void expectReadableByOthers(const fs::path& dir) {
+    for (const auto& [name, bytes] : imageOf(dir)) {
+        if (!name.ends_with(".DBF")) continue;
+        SCOPED_TRACE(name);
+        const std::uint32_t rows = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+                                   static_cast<unsigned char>(bytes[6]) << 16 |
+                                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[7])) << 24;
+        const std::string file = (dir / name).string();
+        const auto count = [](const std::string& command, const std::string& prefix) {
+            std::string out;
+            if (FILE* pipe = ::popen(command.c_str(), "r")) {
+                char line[4096];
+                while (std::fgets(line, sizeof line, pipe) != nullptr) out += line;
+                if (::pclose(pipe) != 0) return -1;
+            }
+            int n = 0;
+            for (std::size_t at = 0; (at = out.find(prefix, at)) != std::string::npos; at += prefix.size()) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(std::string(PYTHON3) + " '" TOOLS_DIR "/dump_with_dbfread.py' '" + file + "'", "\nrecord "),
+                  static_cast<int>(rows));
+        EXPECT_EQ(count("ogrinfo -ro -al -q '" + file + "'", "OGRFeature("), static_cast<int>(rows));
+    }
+}
+
 // The run of `words` that ends itself just before its Nth change: "KILL" or "TERM".
 ToolRun interruptedAt(const std::string& how, int change, const std::vector<std::string>& words) {
     return runTool(words, "export CONVERTER_TEST_" + how + "_AT=" + std::to_string(change));
@@ -52,6 +80,8 @@ TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClea
     const Sets& s = sets();
     const FolderImage earlier = imageOf(s.earlier);
     const FolderImage newer = imageOf(s.newer);
+    expectReadableByOthers(s.earlier);
+    expectReadableByOthers(s.newer);
     for (const std::string table : {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "CURSOST.DBF", "GRUPOST.DBF",
                                     "ASIGT.DBF", "DIASHORAST.DBF", "PERIODOS.DBF"})
         ASSERT_NE(newer.at(table), earlier.at(table)) << table;
