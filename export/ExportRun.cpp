@@ -114,6 +114,22 @@ std::vector<std::string> filesOfTheOldSet() {
     return files;
 }
 
+// Records with fewer than two values are not records to the steps; they are passed over, which
+// the summary tells block by block.
+void incompleteRecords(stores::ExchangeDocument& document, stores::RunSummary& summary) {
+    using namespace stores::blocks;
+    for (const std::string_view block : {MATERIAS, ACTIVIDADES, EMPLEADOS, DEPENDENCIAS, CURSOS_DEL_CENTRO, UNIDADES}) {
+        stores::Tally passed;
+        const auto records = document.records(block);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (!records[i].isUsed()) passed.add("registro " + std::to_string(i + 1));
+        const std::string name(block);
+        passed.warn(summary.warnings, "registro-incompleto",
+                    "1 registro de " + name + " tiene menos de dos datos y no se ha usado",
+                    " registros de " + name + " tienen menos de dos datos y no se han usado");
+    }
+}
+
 void countRows(const fs::path& dir, stores::RunSummary& summary) {
     for (const auto table : stores::exchangeTablesInCreationOrder()) {
         auto opened = stores::dbf::Table::open(dir, std::string(table) + ".DBF");
@@ -184,6 +200,8 @@ stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd)
                               std::move(*frames.frames), summary);
         runSteps(context, *exchangeDir);
         countRows(staged.dir(), summary);
+        for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
+        incompleteRecords(document, summary);
         staged.commit(filesOfTheOldSet());
     }
     frontEnd.showFinished(summary);

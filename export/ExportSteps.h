@@ -29,6 +29,15 @@ struct ChosenFrames {
     bool contains(const std::string& code) const { return isFirst(code) || isSecond(code); }
 };
 
+// What the steps could not carry over to the tables, for the run's summary.
+struct ExportTally {
+    stores::Tally withoutLevel;    // courses the reference table gives no level: written with "Niv"
+    stores::Tally unnamed;         // subjects without a name: passed over
+    stores::Tally withoutUnits;    // subjects of a course without units: no row in ASIGT
+    // The counted things as summary warnings, those with a count only.
+    std::vector<stores::SummaryWarning> warnings() const;
+};
+
 // One run's state. The lists are made for every run, so a run after a failed one starts clean.
 struct ExportContext {
     ExportContext(stores::ExchangeDocument& document, std::filesystem::path tablesDir,
@@ -45,6 +54,7 @@ struct ExportContext {
     std::filesystem::path referenceTable;
     ChosenFrames frames;
     stores::RunSummary& summary;
+    ExportTally tally;
     UsedCodes codigosUsados{UsedCodes::LetterCase::Counts};
     std::unordered_set<std::string> nombresUsados;  // upper-cased subject names, case counts
 };

@@ -4,6 +4,7 @@
 
 #include "stores/TableCatalogue.h"
 #include "text/Clipper.h"
+#include "text/Cp1252.h"
 #include "text/LetterCase.h"
 
 #include <unordered_map>
@@ -85,7 +86,10 @@ void ExportarAsignaciones(ExportContext& context) {
         const auto code = codes.find(comparisonForm(text::Left(name, 80)));
         if (code == codes.end() || code->second.empty()) continue;
         const auto courseGroups = groups.find(courseKey);
-        if (courseGroups == groups.end()) continue;
+        if (courseGroups == groups.end()) {
+            context.tally.withoutUnits.add(text::utf8FromCp1252(name) + " («" + text::utf8FromCp1252(courseKey) + "»)");
+            continue;
+        }
         for (const auto& group : courseGroups->second)
             appendAssignment(asigt, code->second, group, subjectKey, courseKey);
     }

@@ -7,6 +7,7 @@
 #include "stores/System.h"
 #include "stores/TableCatalogue.h"
 #include "text/Clipper.h"
+#include "text/Cp1252.h"
 
 #include <optional>
 #include <unordered_map>
@@ -62,10 +63,13 @@ void writeCourses(ExportContext& context, Table& cursos) {
         const std::string name = record.trimmed(1);
         std::string level(kNoLevel);
         std::string study = name;
-        if (const auto& found = levels.find(*keyNumber)) {
+        const auto& found = levels.find(*keyNumber);
+        if (found) {
             level = found->nivel.empty() ? std::string(kNoLevel) : found->nivel;
             study = found->estudio;
         }
+        if (!found || found->nivel.empty())
+            context.tally.withoutLevel.add("«" + text::utf8FromCp1252(key) + "» " + text::utf8FromCp1252(name));
         cursos.append();
         cursos.setText(CLAVE, key);
         cursos.setText(NIVEL, level);

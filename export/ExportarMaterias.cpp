@@ -4,6 +4,7 @@
 
 #include "stores/TableCatalogue.h"
 #include "text/Clipper.h"
+#include "text/Cp1252.h"
 #include "text/LetterCase.h"
 
 #include <optional>
@@ -54,8 +55,12 @@ void ExportarMaterias(ExportContext& context) {
     stores::createExchangeTable(dir, stores::tables::ASIGNOMT);
     auto records = context.document.records(stores::blocks::MATERIAS);
     auto table = stores::dbf::Table::open(dir, "ASIGNOMT.DBF");
-    for (const auto& record : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
         if (!record.isUsed()) continue;
+        if (record.trimmed(2).empty())
+            context.tally.unnamed.add("registro " + std::to_string(i + 1) + " (clave " +
+                                      text::utf8FromCp1252(record.trimmed(1)) + ")");
         const auto row = subjectRow(context, record.trimmed(2));
         if (!row) continue;
         table.append();

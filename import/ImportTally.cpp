@@ -1,16 +1,7 @@
 // The import's counts of what it could not carry over, as the summary's warnings.
 #include "import/ImportTally.h"
 
-#include <algorithm>
-
 namespace importrun {
-
-void LeftOut::add(const std::string& example) {
-    ++m_count;
-    if (m_examples.size() < stores::kSummaryExamples &&
-        std::find(m_examples.begin(), m_examples.end(), example) == m_examples.end())
-        m_examples.push_back(example);
-}
 
 std::vector<stores::SummaryWarning> ImportTally::warnings() const {
     struct Kind {
@@ -36,12 +27,7 @@ std::vector<stores::SummaryWarning> ImportTally::warnings() const {
          " clases tienen un grupo que no está en GRUPOST: van al resultado sin X_UNIDAD"},
     };
     std::vector<stores::SummaryWarning> found;
-    for (const auto& k : kinds) {
-        if (k.what.count() == 0) continue;
-        const std::string text = k.what.count() == 1 ? std::string(k.one)
-                                                     : std::to_string(k.what.count()) + k.many;
-        found.push_back({k.kind, text, k.what.count(), k.what.examples()});
-    }
+    for (const auto& k : kinds) k.what.warn(found, k.kind, k.one, k.many);
     return found;
 }
 

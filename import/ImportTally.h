@@ -11,18 +11,7 @@
 
 namespace importrun {
 
-class LeftOut {
-public:
-    // One more; `example` (UTF-8) is kept while there are fewer than the summary shows and it is
-    // not kept already.
-    void add(const std::string& example);
-    std::int64_t count() const { return m_count; }
-    const std::vector<std::string>& examples() const { return m_examples; }
-
-private:
-    std::int64_t m_count = 0;
-    std::vector<std::string> m_examples;
-};
+using LeftOut = stores::Tally;
 
 struct ImportTally {
     LeftOut notPlaced;           // SOLUC rows of a known teacher whose DIA is 0: not in the result

@@ -3,6 +3,7 @@
 
 #include "stores/System.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace stores {
@@ -33,6 +34,19 @@ std::string jsonString(const std::string& utf8) {
 }
 
 }  // namespace
+
+void Tally::add(const std::string& example) {
+    ++m_count;
+    if (m_examples.size() < kSummaryExamples &&
+        std::find(m_examples.begin(), m_examples.end(), example) == m_examples.end())
+        m_examples.push_back(example);
+}
+
+void Tally::warn(std::vector<SummaryWarning>& warnings, const std::string& kind, const std::string& one,
+                 const std::string& many) const {
+    if (m_count == 0) return;
+    warnings.push_back({kind, m_count == 1 ? one : std::to_string(m_count) + many, m_count, m_examples});
+}
 
 std::vector<std::string> RunSummary::detailLines(bool withResultFile) const {
     std::vector<std::string> lines;

@@ -19,6 +19,24 @@ struct SummaryWarning {
 
 inline constexpr std::size_t kSummaryExamples = 10;
 
+// Things of one kind a run could not carry over, counted as it works, with the first few as
+// examples.
+class Tally {
+public:
+    // One more; `example` (UTF-8) is kept while there are fewer than the summary shows and it is
+    // not kept already.
+    void add(const std::string& example);
+    std::int64_t count() const { return m_count; }
+    const std::vector<std::string>& examples() const { return m_examples; }
+    // The warning about them ("1 …" for one, the count and `many` for more); nothing when none.
+    void warn(std::vector<SummaryWarning>& warnings, const std::string& kind, const std::string& one,
+              const std::string& many) const;
+
+private:
+    std::int64_t m_count = 0;
+    std::vector<std::string> m_examples;
+};
+
 struct TableCount {
     std::string table;  // "ASIGNOMT"
     std::int64_t rows = 0;

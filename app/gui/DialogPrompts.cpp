@@ -75,7 +75,7 @@ void DialogPrompts::finished(QWidget* parent, const stores::RunSummary& summary)
                     parent);
     box.setObjectName("ProcesoFinalizado");
     QString details = joined(summary.detailLines());
-    if (!warnings.empty()) details += "\n\nAvisos (datos que no se han podido pasar):\n" + joined(warnings, "• ");
+    if (!warnings.empty()) details += "\n\nAvisos:\n" + joined(warnings, "• ");
     box.setInformativeText(details);
     show(box);
 }

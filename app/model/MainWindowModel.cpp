@@ -258,11 +258,13 @@ MainWindowModel::FolderSource MainWindowModel::exchangeFolderSource() const {
 std::optional<std::filesystem::path> MainWindowModel::offerExchangeFolder(const std::string& problem) {
     const FolderSource source = exchangeFolderSource();
     if (source == FolderSource::Option || source == FolderSource::Environment) return std::nullopt;
-    if (!m_view.askYesNo(problem + "\n\n¿Quiere elegir ahora la carpeta donde Horavia lee y escribe sus "
-                         "tablas? El programa la recordará para las próximas veces.",
-                         "Elegir carpeta…", "Cancelar"))
-        return std::nullopt;
-    return askForExchangeFolder();
+    std::optional<std::filesystem::path> chosen;
+    if (m_view.askYesNo(problem + "\n\n¿Quiere elegir ahora la carpeta donde Horavia lee y escribe sus "
+                        "tablas? El programa la recordará para las próximas veces.",
+                        "Elegir carpeta…", "Cancelar"))
+        chosen = askForExchangeFolder();
+    m_folderOfferDeclined = !chosen;
+    return chosen;
 }
 
 std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
@@ -295,11 +297,13 @@ void MainWindowModel::chooseDocument() {
 }
 
 // The ends a run shares: a failure in the error box with its own text (buttons stay, outcome
-// kept); a missing document or a question the user gave up gives -1 in host mode; a finished run
-// gives 1 and disables both run buttons. In host mode those ends close the window. The cursor is restored on every end,
+// kept); a missing document or a question the user gave up (the frames, another exchange folder)
+// gives -1 in host mode; a finished run gives 1 and disables both run buttons. In host mode those
+// ends close the window. The cursor is restored on every end,
 // before the error box.
 void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run) {
     m_running = true;
+    m_folderOfferDeclined = false;
     stores::RunOutcome outcome = stores::RunOutcome::Stopped;
     std::optional<std::string> failure;
     {
@@ -317,7 +321,8 @@ void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFront
         m_view.showError(*failure);
         return;
     }
-    const bool gaveUp = outcome == stores::RunOutcome::NoDocument || outcome == stores::RunOutcome::Cancelled;
+    const bool gaveUp = outcome == stores::RunOutcome::NoDocument || outcome == stores::RunOutcome::Cancelled ||
+                        (outcome == stores::RunOutcome::Stopped && m_folderOfferDeclined);
     if (gaveUp && m_modoHost == 2) {
         m_codigoResultado = -1;
         m_view.closeWindow();

@@ -95,6 +95,7 @@ private:
     std::int32_t m_codigoResultado = 0;
     std::int32_t m_modoHost = 0;
     bool m_running = false;
+    bool m_folderOfferDeclined = false;  // in the run going on
     bool m_runButtonsEnabled = true;
     bool m_closed = false;
     bool m_iniWriteFailed = false;

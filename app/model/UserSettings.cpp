@@ -25,7 +25,9 @@ std::filesystem::path UserSettings::defaultFile() {
 }
 
 std::optional<std::filesystem::path> UserSettings::path(std::string_view key) const {
-    const auto value = readProfileString(m_file, kSection, key);
+    const auto unsaved = m_unsaved.find(key);
+    const auto value = unsaved != m_unsaved.end() ? std::optional(unsaved->second)
+                                                  : readProfileString(m_file, kSection, key);
     if (!value || value->empty()) return std::nullopt;
     return stores::sys::pathFromUtf8(*value);
 }
@@ -33,8 +35,11 @@ std::optional<std::filesystem::path> UserSettings::path(std::string_view key) co
 std::string UserSettings::set(std::string_view key, const std::filesystem::path& value) {
     std::error_code error;
     std::filesystem::create_directories(m_file.parent_path(), error);
-    if (writeProfileString(m_file, kSection, key, storedForm(value)))
+    if (writeProfileString(m_file, kSection, key, storedForm(value))) {
+        m_unsaved.erase(std::string(key));
         return {};
+    }
+    m_unsaved[std::string(key)] = storedForm(value);
     return "No se puede guardar la configuración en " + stores::sys::pathText(m_file) +
            ": se usará solo hasta que se cierre el programa.";
 }

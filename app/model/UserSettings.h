@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,8 @@ public:
     std::optional<std::filesystem::path> documentFolder() const { return path("Documentos"); }
     std::optional<std::filesystem::path> referenceTable() const { return path("Nivelex"); }
 
-    // Each writes the file at once. Empty when done, otherwise what to tell the user. An empty
-    // path forgets the setting.
+    // Each writes the file at once. Empty when done, otherwise what to tell the user: the value
+    // then holds until the program ends. An empty path forgets the setting.
     std::string setExchangeFolder(const std::filesystem::path& folder) { return set("Intercambio", folder); }
     std::string setDocumentFolder(const std::filesystem::path& folder) { return set("Documentos", folder); }
     std::string setReferenceTable(const std::filesystem::path& table) { return set("Nivelex", table); }
@@ -37,6 +38,7 @@ private:
     std::string set(std::string_view key, const std::filesystem::path& value);
 
     std::filesystem::path m_file;
+    std::map<std::string, std::string, std::less<>> m_unsaved;  // values the file did not take
 };
 
 }  // namespace app

@@ -129,6 +129,14 @@ std::vector<Case> cases() {
          }),
          nullptr,
          {{"ASIGNOMT", "NOMBRE", 2}, {"PROFT", "NOMBRE", 2}, {"GRUPOST", "DESCRIP", 2}, {"PERIODOS", "JORNADA", 1}}},
+        {"Records of a single value (a subject, a teacher, a room) and a course the reference table lacks (`999999`)",
+         withBlocks([](auto& b) {
+             block(b, "MATERIAS").records.push_back({"103001"});
+             block(b, "EMPLEADOS").records.push_back({"1009"});
+             block(b, "EMPLEADOS").records.push_back({"1010"});
+             block(b, "DEPENDENCIAS").records.push_back({"A999"});
+             block(b, "CURSOS_DEL_CENTRO").records.push_back({"999999", "Curso sin nivel"});
+         })},
         {"Course key that is not a number (`1º ESO`)",
          withBlocks([](auto& b) { block(b, "CURSOS_DEL_CENTRO").records[0][0] = "1º ESO"; })},
         {"Course key beyond 32 bits (`99999999999`)",

@@ -153,6 +153,11 @@ std::vector<Case> cases() {
              fields.erase(fields.begin() + 2);
              writeSoluc(dir, {{"GLA", "1", "0", "MAT"}}, fields);
          })},
+        {"SOLUC.DBF with lessons of a teacher PROFT does not have (`XYZ`)", otherSoluc([](const fs::path& dir) {
+             auto rows = lessons(dir);
+             rows.push_back({"XYZ", "1", "2", "0", rows[0][4], "1\xBA ESO A", "", ""});
+             writeSoluc(dir, rows);
+         })},
         {"SOLUC.DBF with text in DIA (`lunes`)", otherSoluc([](const fs::path& dir) {
              auto fields = kSolucFields;
              fields[1] = {"DIA", FieldType::Character, 10};

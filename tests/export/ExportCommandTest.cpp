@@ -80,7 +80,9 @@ TEST_F(ExportCommand, ExportsTheExampleSchool) {
                               "\nTablas escritas: ASIGNOMT (40 filas), PROFT (14 filas), AULAT (13 filas), "
                               "CURSOST (7 filas), GRUPOST (15 filas), ASIGT (121 filas), DIASHORAST (49 "
                               "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n");
-    EXPECT_EQ(result.err, "");
+    // The example's language-support class is no course the authority lists.
+    EXPECT_EQ(result.err, "Aviso: 1 curso no tiene nivel en la tabla de referencia (NIVELEX.DBF): va a Horavia "
+                          "con el nivel «Niv»: «9901» Aula Temporal de Adaptación Lingüística.\n");
 
     const auto dump = runProgram(dir, PYTHON3, {TOOLS_DIR "/dump_tables.py", exchange.string(),
                                                 "ASIGNOMT", "PROFT", "AULAT", "CURSOST", "GRUPOST",

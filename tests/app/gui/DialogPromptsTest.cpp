@@ -126,7 +126,7 @@ TEST_F(DialogPrompts, AFinishedRunShowsWhatItDidAndItsWarnings) {
     EXPECT_EQ(plain.informative, "Carpeta de intercambio: /datos/KTEMP\nResultado: /datos/ZuzezivedOvivizuhorario.xml\n"
                                  "Contiene el horario de 2 profesores con 3 clases.");
     EXPECT_EQ(plain.icon, QMessageBox::Information);
-    EXPECT_EQ(warned.informative, plain.informative + "\n\nAvisos (datos que no se han podido pasar):\n"
+    EXPECT_EQ(warned.informative, plain.informative + "\n\nAvisos:\n"
                                                       "• 1 clase de SOLUC no tiene día (DIA 0): GLA MAT en 1A.");
     EXPECT_EQ(warned.icon, QMessageBox::Warning);
 }

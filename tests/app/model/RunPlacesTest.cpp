@@ -199,17 +199,34 @@ TEST_F(RunPlaces, CtrlNTakesAnotherReferenceTableOnlyWhenItServes) {
     EXPECT_EQ(app::UserSettings(settingsFile).referenceTable(), std::nullopt);
 }
 
-// An export whose frame question the user gave up ends like one without a document: -1 for
-// Horavia, and the window closes.
+// A question the user gave up (the frames, or another exchange folder) ends like a run without a
+// document: -1 for Horavia, and the window closes.
 TEST_F(RunPlaces, AQuestionGivenUpInHostModeLeavesMinusOne) {
-    runs.onExport = apptest::endsWith(RunOutcome::Cancelled, "Exportación cancelada");
-    view = {};
-    model = std::make_unique<app::MainWindowModel>(view, runs, std::vector<std::string>{"exportar", "1A2B"}, setup);
-    view.model = model.get();
-    model->FormCreate();
-    EXPECT_FALSE(model->FormShow());
-    EXPECT_EQ(model->codigoResultado(), -1);
-    EXPECT_EQ(apptest::readFile(setup.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");
+    const apptest::ScriptedRuns::Script framesGivenUp = apptest::endsWith(RunOutcome::Cancelled, "Exportación cancelada");
+    for (const auto& script : {framesGivenUp, apptest::ScriptedRuns::Script(findFolderAndFinish)}) {
+        fs::remove(setup.iniFile);
+        runs.onExport = script;
+        view = {};
+        view.answers = {false};  // "Cancelar" when another exchange folder is offered
+        model = std::make_unique<app::MainWindowModel>(view, runs, std::vector<std::string>{"exportar", "1A2B"}, setup);
+        view.model = model.get();
+        model->FormCreate();
+        EXPECT_FALSE(model->FormShow());
+        EXPECT_EQ(model->codigoResultado(), -1);
+        EXPECT_EQ(apptest::readFile(setup.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");
+    }
+}
+
+// A settings file that cannot be written: the choice holds until the program ends, as said.
+TEST_F(RunPlaces, AChoiceTheSettingsFileDoesNotTakeHoldsForThisStart) {
+    apptest::writeFile(folder / "config", "un archivo donde debería haber una carpeta");
+    const fs::path chosen = made(folder / "otra");
+    start();
+    view.folders = {chosen};
+    model->changeExchangeFolder();
+    EXPECT_EQ(view.calls[1].rfind("message No se puede guardar la configuración en " + settingsFile.string() +
+                                  ": se usará solo hasta que se cierre el programa.", 0), 0u) << view.calls[1];
+    EXPECT_EQ(exportedIn(), chosen);
 }
 
 // Installed in a folder that takes no files, the program leaves Horavia.ini in the user's
