@@ -178,8 +178,9 @@ TEST_F(Plantihoras, ThePlaceIsOverTheWindowAndOnTheScreen) {
         owner.show();
         app::TPlantillas over(folder / "horario.xml", prompts, &help, &owner);
         EXPECT_TRUE(screen.contains(over.frameGeometry()));
-        if (screen.contains(owner.frameGeometry()))
+        if (screen.contains(owner.frameGeometry())) {
             EXPECT_LE((over.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+        }
     }
 }
 
