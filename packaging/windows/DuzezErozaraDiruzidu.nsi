@@ -27,7 +27,6 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TEXT "Este asistente instala ${PRODUCT} ${VERSION}, el convertidor de horarios entre Veltrana y Horavia.$\r$\n$\r$\nCierre Horavia antes de continuar."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Instale el convertidor en la carpeta de Horavia, junto a Horavia.ini: Horavia lo abre desde esa carpeta y lee en Horavia.ini el resultado de cada conversión. Elija la carpeta donde está instalado Horavia si no es la que se propone.$\r$\nUna NIVELEX.DBF que ya esté en la carpeta no se sustituye."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${PRODUCT}.exe"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

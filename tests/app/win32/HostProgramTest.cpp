@@ -127,6 +127,18 @@ TEST_F(HoravianHost, AbrirShowsTheConverterInsideTheHostAndAClosedWindowLeavesZe
     if (underWine()) {
         EXPECT_EQ(GetWindow(shown, GW_OWNER), host);
         EXPECT_NE(style & WS_POPUP, 0);
+        // The pop-up goes where the host goes.
+        SetWindowPos(host, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        POINT origin{0, 0};
+        ClientToScreen(host, &origin);
+        const ULONGLONG until = GetTickCount64() + kPatience;
+        RECT moved{};
+        do {
+            wintest::pump(50);
+            GetWindowRect(shown, &moved);
+        } while ((moved.left != origin.x || moved.top != origin.y) && GetTickCount64() < until);
+        EXPECT_EQ(moved.left, origin.x);
+        EXPECT_EQ(moved.top, origin.y);
     } else {
         EXPECT_EQ(GetParent(shown), host);
         EXPECT_EQ(GetAncestor(shown, GA_ROOT), host);
