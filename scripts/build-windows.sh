@@ -77,17 +77,19 @@ fi
 export WINEPREFIX="$out/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -d "$WINEPREFIX" ]; then
     wine wineboot -i </dev/null >/dev/null 2>&1
-    # Debian's Wine has no fonts of its own: the window's faces get Liberation Sans, as the Qt
-    # window does on Linux (app/gui/Application.cpp).
-    for face in "MS Sans Serif" "Arial"; do
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" \
-            /t REG_SZ /d "Liberation Sans" /f </dev/null >/dev/null 2>&1
-    done
     wineserver -w
 fi
 wineserver -p 2>/dev/null || true  # already running: keep it
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+# Debian's Wine has no fonts of its own: the window's faces get Liberation Sans, as the Qt window
+# does on Linux (app/gui/Application.cpp). Windows not left to a window manager, which Xvfb does
+# not have: Wine would otherwise wait for one, about two seconds at every dialog that closes.
+reg() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
+for face in "MS Sans Serif" "Arial"; do
+    reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" /t REG_SZ /d "Liberation Sans"
+done
+reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
 
 emulator="/usr/bin/env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;/usr/bin/wine"
 cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \

@@ -1,3 +1,4 @@
+// The prompts of the main window with the dialogs Windows itself provides.
 #include "app/win32/DialogPrompts.h"
 
 #include "app/model/WindowTexts.h"

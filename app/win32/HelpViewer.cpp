@@ -1,3 +1,4 @@
+// VELTRANA.chm in HTML Help (hhctrl), the Windows help viewer.
 #include "app/win32/HelpViewer.h"
 
 #include "stores/System.h"

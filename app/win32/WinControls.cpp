@@ -1,6 +1,8 @@
+// The pieces both Win32 windows are built from, with GDI and the window manager's calls.
 #include "app/win32/WinControls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace app::win32 {

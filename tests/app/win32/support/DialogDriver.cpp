@@ -1,3 +1,5 @@
+// The dialog driver of DialogDriver.h and its helpers: finding windows by caption, reading their
+// texts, pressing their buttons, pumping this thread's messages.
 #include "DialogDriver.h"
 
 #include <utility>
