@@ -132,9 +132,7 @@ void incompleteRecords(stores::ExchangeDocument& document, stores::RunSummary& s
 
 void countRows(const fs::path& dir, stores::RunSummary& summary) {
     for (const auto table : stores::exchangeTablesInCreationOrder()) {
-        auto opened = stores::dbf::Table::open(dir, std::string(table) + ".DBF");
-        summary.tables.push_back({std::string(table), opened.rowCount()});
-        opened.close();
+        summary.tables.push_back({std::string(table), stores::dbf::Table::storedRecords(dir, std::string(table) + ".DBF")});
     }
 }
 

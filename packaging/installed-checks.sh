@@ -104,6 +104,13 @@ for word in KTEMP "ESTADO DE SALIDA" EJEMPLOS FICHEROS; do
     printf '%s\n' "$manual" | grep -q "$word" || fail "la página de manual no tiene $word"
 done
 
+say "both programs tell their version, the package's"
+version=$(dpkg-query -W -f '${Version}' "$package")
+[ "$(as_user /usr/bin/DuzezErozaraDiruzidu --version)" = "DuzezErozaraDiruzidu $version" ] ||
+    fail "DuzezErozaraDiruzidu --version no da $version"
+[ "$(as_user /usr/bin/DuzezErozaraDiruzidu-cli --version)" = "DuzezErozaraDiruzidu-cli $version" ] ||
+    fail "DuzezErozaraDiruzidu-cli --version no da $version"
+
 say "window program: starts offscreen and is still running after 5 s"
 mkdir -m 700 /tmp/runtime-$user
 chown "$user:" /tmp/runtime-$user

@@ -267,7 +267,10 @@ void Table::closeQuietly() noexcept {
     }
 }
 
-Table Table::open(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode) {
+namespace {
+
+// The file of dir/tableName, opened and locked as `mode` asks.
+ByteFile openTableFile(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode) {
     std::string fileName(tableName);
     if (fileName.find('.') == std::string::npos) fileName += ".DBF";
     std::error_code error;
@@ -283,7 +286,20 @@ Table Table::open(const std::filesystem::path& dir, std::string_view tableName, 
     if (!file || !file->tryLock(exclusive ? LockKind::Exclusive : LockKind::Shared))
         throw RunError("La tabla " + sys::pathText(*found) + " está en uso y no se puede abrir" +
                        (exclusive ? " en exclusiva." : "."));
-    return Table(std::make_unique<Impl>(std::move(*file)));
+    return std::move(*file);
+}
+
+}  // namespace
+
+Table Table::open(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode) {
+    return Table(std::make_unique<Impl>(openTableFile(dir, tableName, mode)));
+}
+
+std::int64_t Table::storedRecords(const std::filesystem::path& dir, std::string_view tableName) {
+    RecordStore store(openTableFile(dir, tableName, OpenMode::Shared));
+    const auto records = static_cast<std::int64_t>(store.records());
+    store.close();
+    return records;
 }
 
 void Table::close() {

@@ -66,6 +66,11 @@ public:
     static Table open(const std::filesystem::path& dir, std::string_view tableName,
                       OpenMode mode = OpenMode::Shared);
 
+    // The records the header of dir/tableName counts, deleted ones included, once the file is
+    // checked to agree with it: without reading them. The tables this program writes hold no
+    // deleted rows, so for them this is the row count.
+    static std::int64_t storedRecords(const std::filesystem::path& dir, std::string_view tableName);
+
     Table(Table&&) noexcept;
     Table& operator=(Table&&) noexcept;
     ~Table();  // closes; a failure to store pending rows is lost here, so callers close()

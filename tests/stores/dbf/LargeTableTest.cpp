@@ -49,6 +49,7 @@ TEST(LargeTable, RowsAppendedPastABatchAreWalkedFoundAndEditedFromTheFile) {
         EXPECT_EQ(table.text("ABREV"), "G17");
         table.close();
     }
+    EXPECT_EQ(Table::storedRecords(dir.path(), "grupost"), kRows);
     Table table = Table::open(dir.path(), "GRUPOST");
     EXPECT_EQ(table.rowCount(), kRows);
     ASSERT_TRUE(table.locate("ABREV", {"G17"}));

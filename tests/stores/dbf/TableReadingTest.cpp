@@ -248,8 +248,9 @@ TEST(TableReading, ACountThatDisagreesWithTheFileIsRefused) {
         image.declaredRecords = c.declared;
         image.endMarker = c.endMarker;
         writeBytes(dir / "T.DBF", image.file() + c.trailing);
-        EXPECT_EQ(errorOf([&] { Table::open(dir.path(), "T"); }),
-                  "El archivo " + (dir / "T.DBF").string() + " no es una tabla dBase válida: " + c.says + ".");
+        const std::string refused = "El archivo " + (dir / "T.DBF").string() + " no es una tabla dBase válida: " + c.says + ".";
+        EXPECT_EQ(errorOf([&] { Table::open(dir.path(), "T"); }), refused);
+        EXPECT_EQ(errorOf([&] { Table::storedRecords(dir.path(), "T"); }), refused);
     }
 }
 
