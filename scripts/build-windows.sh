@@ -1,10 +1,12 @@
 #!/bin/sh
-# Builds the Windows programs (the batch tool, the stand-in for Horavia, the benchmarks) and the
-# core's test programs on Debian 12 with MinGW-w64, and runs the tests under Wine. Everything goes
-# to build-windows/: the programs with NIVELEX.DBF and VELTRANA.chm beside them in
-# build-windows/bin/, libxml2 and GoogleTest for Windows in build-windows/deps/, the Wine prefix
-# in build-windows/wine/. Run as root (or through sudo); safe to run again.
-# SKIP_SETUP=1 skips the package installation; SKIP_TESTS=1 only builds.
+# Builds the Windows programs (the window program, the batch tool, the stand-in for Horavia, the
+# benchmarks), the test programs and the installer on Debian 12 with MinGW-w64 and NSIS, and runs
+# the checks under Wine inside Xvfb (scripts/windows-checks.sh). Everything goes to
+# build-windows/: the programs with NIVELEX.DBF and VELTRANA.chm beside them in
+# build-windows/bin/, the installer DuzezErozaraDiruzidu-<version>-instalar.exe, libxml2 and
+# GoogleTest for Windows in build-windows/deps/, the Wine prefix in build-windows/wine/. Run as
+# root (or through sudo); safe to run again.
+# SKIP_SETUP=1 skips the package installation; SKIP_TESTS=1 only builds (installer included).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,7 +39,8 @@ SOURCES
     # The Linux build too: the Windows results are compared with its own.
     apt-get install -y --no-install-recommends \
         g++-mingw-w64-x86-64-posix wine64 wine cmake ninja-build googletest dpkg-dev \
-        g++ pkg-config libxml2-dev libgtest-dev fp-compiler fp-units-misc
+        g++ pkg-config libxml2-dev libgtest-dev fp-compiler fp-units-misc \
+        librsvg2-bin icoutils nsis xvfb xauth imagemagick fonts-liberation
 fi
 
 mkdir -p "$deps"
@@ -79,16 +82,27 @@ fi
 wineserver -p 2>/dev/null || true  # already running: keep it
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+# Debian's Wine has no fonts of its own: the window's faces get Liberation Sans, as the Qt window
+# does on Linux (app/gui/Application.cpp). Windows not left to a window manager, which Xvfb does
+# not have: Wine would otherwise wait for one, about two seconds at every dialog that closes.
+reg() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
+for face in "MS Sans Serif" "Arial"; do
+    reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" /t REG_SZ /d "Liberation Sans"
+done
+reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
 
 emulator="/usr/bin/env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;/usr/bin/wine"
 cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DDEPS_PREFIX="$deps/install" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
     -DCONVERTER_GUI=OFF
 cmake --build "$out" -j2
-for file in DuzezErozaraDiruzidu-cli.exe NIVELEX.DBF VELTRANA.chm; do
-    [ -f "$out/bin/$file" ] || { echo "build-windows/bin/$file is missing" >&2; exit 1; }
+for file in bin/DuzezErozaraDiruzidu.exe bin/DuzezErozaraDiruzidu-cli.exe bin/NIVELEX.DBF bin/VELTRANA.chm \
+    "DuzezErozaraDiruzidu-$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-instalar.exe"; do
+    [ -f "$out/$file" ] || { echo "build-windows/$file is missing" >&2; exit 1; }
 done
 
 [ "${SKIP_TESTS:-0}" = 1 ] && exit 0
-ctest --test-dir "$out" --output-on-failure -j2
-scripts/windows-same-results.sh
+# The window tests need a display: the checks start a Wine server of their own inside Xvfb.
+wineserver -k 2>/dev/null || true
+wineserver -w
+xvfb-run -a -s "-screen 0 1024x768x24" scripts/windows-checks.sh

@@ -1,0 +1,34 @@
+// The main window's modal prompts with the Windows dialogs: OpenDialogXML, the message and error
+// boxes titled with the application title, the finished run's box, the question with two named
+// buttons, the folder dialog and the table dialog.
+#pragma once
+
+#include "stores/RunSummary.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app::win32 {
+
+// The buttons of the question, for whoever drives it.
+inline constexpr int kQuestionYes = 100;
+inline constexpr int kQuestionNo = 101;
+
+std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::filesystem::path& current,
+                                                 const std::filesystem::path& folder);
+void message(HWND owner, const std::string& text);
+void error(HWND owner, const std::string& text);
+void finished(HWND owner, const stores::RunSummary& summary);
+bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no);
+std::optional<std::filesystem::path> chooseFolder(HWND owner, const std::string& title,
+                                                  const std::filesystem::path& start);
+std::optional<std::filesystem::path> chooseTable(HWND owner, const std::string& title,
+                                                 const std::filesystem::path& start);
+
+// The finished box's text: "Proceso finalizado", what the run did, and its warnings set apart.
+std::string finishedText(const stores::RunSummary& summary);
+
+}  // namespace app::win32

@@ -1,0 +1,244 @@
+// The Win32 main window in this process: its controls where the form puts them, Enter, the keys,
+// the run's ends, the finished box and a host handle that names no window. Modal dialogs are
+// answered by a DialogDriver while their loops run.
+#include "app/win32/DialogPrompts.h"
+#include "app/win32/MainForm.h"
+#include "model/support/ScriptedRuns.h"
+#include "model/support/TestFiles.h"
+#include "stores/RunError.h"
+#include "win32/support/DialogDriver.h"
+#include "win32/support/RecordingHelp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using app::win32::MForm;
+
+constexpr DWORD kPatience = 20000;  // for a dialog to show and be answered; never reached when all goes well
+
+class Win32MainForm : public ::testing::Test {
+protected:
+    std::filesystem::path folder = apptest::makeTempFolder();
+    apptest::ScriptedRuns runs;
+    wintest::RecordingHelp help;
+    bool ended = false;
+
+    std::unique_ptr<MForm> makeForm(std::vector<std::string> arguments = {},
+                                    std::optional<std::filesystem::path> ktemp = std::nullopt) {
+        app::ModelSetup setup;
+        setup.iniFile = folder / "Horavia.ini";
+        setup.bundledReferenceTable = folder / "NIVELEX.DBF";
+        setup.horaviaExchangeFolder = folder / "KTEMP";
+        setup.ktemp = std::move(ktemp);
+        setup.settingsFile = folder / "settings.ini";
+        return std::make_unique<MForm>(std::move(arguments),
+                                       app::win32::FormServices{runs, help, setup, [this] { ended = true; }});
+    }
+
+    // The program's loop, until `done` or the patience runs out.
+    static void runLoop(MForm& form, const std::function<bool()>& done) {
+        const ULONGLONG end = GetTickCount64() + kPatience;
+        while (!done() && GetTickCount64() < end)
+            wintest::pump(20, [&form](MSG& message) { return form.preTranslate(message); });
+    }
+
+    static RECT placeOf(HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+};
+
+TEST_F(Win32MainForm, ControlsSitWhereTheFormPutsThem) {
+    auto form = makeForm();
+    HWND window = form->handle();
+    ASSERT_NE(window, nullptr);
+
+    struct Case { int id; const wchar_t* windowClass; const char* caption; RECT place; };
+    const Case cases[] = {
+        {MForm::Label1, L"Static", "DuzezErozaraDiruzidu v1.0", {8, 240, 238, 253}},
+        {MForm::BClose, L"Button", "&Salir", {256, 200, 345, 225}},
+        {MForm::Button1, L"Button", "F1 Ayuda", {264, 232, 339, 257}},
+        {MForm::Label3, L"Static", "Transformar datos desde Veltrana hacia Horavia ", {25, 24, 290, 81}},
+        {MForm::BExportar, L"Button", "OK", {97, 120, 186, 145}},
+        {MForm::Label4, L"Static", "Transformar datos desde Horavia hacia Veltrana", {324, 24, 629, 81}},
+        {MForm::BImportar, L"Button", "OK", {412, 120, 501, 145}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        HWND control = GetDlgItem(window, c.id);
+        ASSERT_NE(control, nullptr);
+        wchar_t name[32] = {};
+        GetClassNameW(control, name, 32);
+        EXPECT_EQ(lstrcmpiW(name, c.windowClass), 0);
+        std::wstring text(128, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), 128)));
+        EXPECT_EQ(wintest::utf8(text), c.caption);
+        const RECT r = placeOf(control);
+        EXPECT_EQ(r.left, c.place.left);
+        EXPECT_EQ(r.top, c.place.top);
+        EXPECT_EQ(r.right, c.place.right);
+        EXPECT_EQ(r.bottom, c.place.bottom);
+    }
+    for (int id : {MForm::BClose, MForm::BExportar, MForm::BImportar})
+        EXPECT_NE(SendDlgItemMessageW(window, id, BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 632);
+    EXPECT_EQ(client.bottom, 266);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    wchar_t caption[128] = {};
+    GetWindowTextW(window, caption, 128);
+    EXPECT_STREQ(caption, L"Exportar e importar datos entre Horavia y Veltrana");
+}
+
+// The export button has the focus and is the default one; the open dialog returns a typed name
+// that does not exist; a finished run disables both run buttons and the focus leaves them.
+TEST_F(Win32MainForm, EnterRightAfterTheStartExportsAndAFinishedRunDisablesTheRunButtons) {
+    auto form = makeForm();
+    ASSERT_TRUE(form->show());
+    HWND window = form->handle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, MForm::BExportar));
+    EXPECT_EQ(LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)), MForm::BExportar);
+
+    const auto typed = folder / "nuevo.xml";
+    wintest::DialogDriver driver;
+    driver.then("Archivo XML", [&typed](HWND dialog) { wintest::openFile(dialog, typed.wstring()); })
+        .then("DuzezErozaraDiruzidu", wintest::acknowledge);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+    runLoop(*form, [&driver] { return driver.done(); });
+
+    ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
+    ASSERT_EQ(runs.exports.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(runs.exports[0].parent_path(), folder));
+    EXPECT_EQ(runs.exports[0].filename(), "nuevo.xml");
+    EXPECT_EQ(driver.seen().back(), "DuzezErozaraDiruzidu | Proceso finalizado");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, MForm::BExportar)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, MForm::BImportar)));
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, MForm::BClose));
+    EXPECT_EQ(form->model().codigoResultado(), 1);
+}
+
+TEST_F(Win32MainForm, TheCursorIsTheHourglassWhileARunWorksAndAFailureIsInTheErrorBox) {
+    auto form = makeForm();
+    ASSERT_TRUE(form->show());
+    HCURSOR during = nullptr;
+    runs.onImport = [&during](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) -> stores::RunOutcome {
+        frontEnd.setBusy(true);
+        during = GetCursor();
+        throw stores::RunError("No se encuentra SOLUC.DBF en la carpeta de intercambio.");
+    };
+    wintest::DialogDriver driver;
+    driver.then("Archivo XML", [this](HWND dialog) { wintest::openFile(dialog, (folder / "a.xml").wstring()); })
+        .then("DuzezErozaraDiruzidu", wintest::acknowledge);
+    PostMessageW(form->handle(), WM_COMMAND, MAKEWPARAM(MForm::BImportar, BN_CLICKED), 0);
+    runLoop(*form, [&driver] { return driver.done(); });
+
+    ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
+    EXPECT_EQ(during, LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(driver.seen().back(), "DuzezErozaraDiruzidu | No se encuentra SOLUC.DBF en la carpeta de intercambio.");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(form->handle(), MForm::BImportar)));
+}
+
+// F1, Ctrl+K and Ctrl+N from the keyboard reach the model: help at context 3, the message that
+// KTEMP decides the folder, and the table dialog.
+TEST_F(Win32MainForm, TheWindowsKeysReachTheModel) {
+    auto form = makeForm({}, folder / "de-ktemp");
+    ASSERT_TRUE(form->show());
+    SetForegroundWindow(form->handle());
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", wintest::acknowledge)
+        .then("Tabla de referencia de niveles y estudios (NIVELEX.DBF)",
+              [](HWND dialog) { wintest::press(dialog, IDCANCEL); });
+    wintest::typeKey(VK_F1);
+    runLoop(*form, [this] { return !help.asked.empty(); });
+    wintest::typeKey('K', true);
+    runLoop(*form, [&driver] { return driver.seen().size() == 1; });
+    wintest::typeKey('N', true);
+    runLoop(*form, [&driver] { return driver.done(); });
+
+    EXPECT_EQ(help.asked, std::vector<int>{3});
+    ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
+    EXPECT_EQ(driver.seen()[0], "DuzezErozaraDiruzidu | La carpeta de intercambio la indica la variable de entorno "
+                                "KTEMP: " + (folder / "de-ktemp").string() +
+                                    ".\nPara elegir otra aquí, quite esa variable.");
+}
+
+TEST_F(Win32MainForm, AHostHandleThatNamesNoWindowIsToldAndTheWindowStaysOnItsOwn) {
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+    auto form = makeForm({"abrir", "7FFFFFF0"});
+    EXPECT_EQ(driver.seen(), std::vector<std::string>{
+        "DuzezErozaraDiruzidu | No existe ninguna ventana con el identificador 7FFFFFF0, así que el convertidor no "
+        "puede colocarse dentro de Horavia. Se abre como ventana independiente."});
+    EXPECT_EQ(form->model().modoHost(), 0);
+    EXPECT_NE(GetWindowLongPtrW(form->handle(), GWL_STYLE) & WS_CAPTION, 0);
+}
+
+// "Proceso finalizado" first, what the run did under it, the warnings apart, and the warning icon
+// when there are any.
+TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunDidAndItsWarnings) {
+    stores::RunSummary summary;
+    summary.run = "importar";
+    summary.exchangeDir = "C:\\KTEMP";
+    summary.resultFile = "C:\\datos\\ZuzezivedOvivizuhorario.xml";
+    summary.teachers = 2;
+    summary.lessons = 3;
+    HICON plainIcon = nullptr, warnedIcon = nullptr;
+    const auto iconOf = [](HICON& icon) {
+        return [&icon](HWND box) {
+            EnumChildWindows(box, [](HWND child, LPARAM found) -> BOOL {
+                if (auto shown = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)); shown != nullptr)
+                    *reinterpret_cast<HICON*>(found) = shown;
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&icon));
+            wintest::acknowledge(box);
+        };
+    };
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", iconOf(plainIcon)).then("DuzezErozaraDiruzidu", iconOf(warnedIcon));
+    app::win32::finished(nullptr, summary);
+    summary.warnings.push_back({"sin-colocar", "1 clase de SOLUC no tiene día (DIA 0)", 1, {"GLA MAT en 1A"}});
+    app::win32::finished(nullptr, summary);
+
+    const std::string plain = "Proceso finalizado\n\nCarpeta de intercambio: C:\\KTEMP\n"
+                              "Resultado: C:\\datos\\ZuzezivedOvivizuhorario.xml\n"
+                              "Contiene el horario de 2 profesores con 3 clases.";
+    ASSERT_EQ(driver.seen().size(), 2u);
+    EXPECT_EQ(driver.seen()[0], "DuzezErozaraDiruzidu | " + plain);
+    EXPECT_EQ(driver.seen()[1], "DuzezErozaraDiruzidu | " + plain +
+                                    "\n\nAvisos:\n• 1 clase de SOLUC no tiene día (DIA 0): GLA MAT en 1A.");
+    EXPECT_EQ(plainIcon, LoadIconW(nullptr, IDI_INFORMATION));
+    EXPECT_EQ(warnedIcon, LoadIconW(nullptr, IDI_WARNING));
+}
+
+// The question's buttons carry the model's words; the first is true, the other and the close box
+// false.
+TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
+    struct Case { const wchar_t* pressed; bool expected; };
+    for (const Case c : {Case{L"Elegir carpeta…", true}, Case{L"Cancelar", false}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::wstring> buttons;
+        wintest::DialogDriver driver;
+        driver.then("DuzezErozaraDiruzidu", [&](HWND box) {
+            buttons = wintest::buttonTexts(box);
+            if (c.pressed != nullptr)
+                wintest::click(box, c.pressed);
+            else
+                PostMessageW(box, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(app::win32::question(nullptr, "¿Quiere elegir ahora la carpeta?", "Elegir carpeta…", "Cancelar"),
+                  c.expected);
+        EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Elegir carpeta…", L"Cancelar"}));
+    }
+}
+
+}  // namespace
