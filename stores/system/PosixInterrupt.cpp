@@ -1,11 +1,11 @@
 // Cleanup on interruption for POSIX systems: a signal handler that removes the registered files
 // and folders with async-signal-safe calls only, then lets the signal end the program as usual.
 #include "stores/System.h"
+#include "stores/system/CleanupSlots.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,14 +15,6 @@
 namespace stores::sys {
 namespace {
 
-constexpr int kSlots = 64;
-
-struct Slot {
-    std::atomic<char*> path{nullptr};
-    std::atomic<bool> folder{false};
-};
-
-Slot g_slots[kSlots];
 std::atomic<int> g_deferred{0};
 std::atomic<int> g_pending{0};
 std::atomic<bool> g_dying{false};
@@ -48,17 +40,14 @@ void removeFolderNow(const char* path) {
     ::rmdir(path);
 }
 
+void removeNow(const char* path, bool folder) {
+    if (folder) removeFolderNow(path);
+    else ::unlink(path);
+}
+
 void cleanUpAndDie(int signalNumber) {
     if (g_dying.exchange(true)) return;
-    for (bool folders : {false, true}) {
-        for (auto& slot : g_slots) {
-            if (slot.folder.load() != folders) continue;
-            char* path = slot.path.exchange(nullptr);
-            if (path == nullptr) continue;
-            if (folders) removeFolderNow(path);
-            else ::unlink(path);
-        }
-    }
+    cleanup::drain(removeNow);
     std::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -86,24 +75,10 @@ void installInterruptCleanup() {
     }
 }
 
-CleanupOnInterrupt::CleanupOnInterrupt(const std::filesystem::path& path, bool folder) {
-    char* copy = ::strdup(path.c_str());
-    if (copy == nullptr) return;
-    for (int i = 0; i < kSlots; ++i) {
-        char* expected = nullptr;
-        if (g_slots[i].path.compare_exchange_strong(expected, copy)) {
-            g_slots[i].folder.store(folder);
-            m_slot = i;
-            return;
-        }
-    }
-    std::free(copy);  // every slot taken: this path is left to the next run's cleanup
-}
+CleanupOnInterrupt::CleanupOnInterrupt(const std::filesystem::path& path, bool folder)
+    : m_slot(cleanup::take(path, folder)) {}
 
-CleanupOnInterrupt::~CleanupOnInterrupt() {
-    if (m_slot < 0) return;
-    std::free(g_slots[m_slot].path.exchange(nullptr));
-}
+CleanupOnInterrupt::~CleanupOnInterrupt() { cleanup::release(m_slot); }
 
 InterruptionsDeferred::InterruptionsDeferred() { ++g_deferred; }
 

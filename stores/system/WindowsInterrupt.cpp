@@ -4,26 +4,19 @@
 #include "stores/system/WindowsInterrupt.h"
 
 #include "stores/System.h"
+#include "stores/system/CleanupSlots.h"
 #include "stores/system/WindowsHeldFiles.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cwchar>
 
 namespace stores::sys {
 namespace {
 
-constexpr int kSlots = 64;
 constexpr UINT kInterruptedExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT, as Windows itself ends it
 
-struct Slot {
-    std::atomic<wchar_t*> path{nullptr};
-    std::atomic<bool> folder{false};
-};
-
-Slot g_slots[kSlots];
 // Guards the count of deferring sections, so that a cleanup never starts inside one.
 SRWLOCK g_lock = SRWLOCK_INIT;
 int g_deferred = 0;
@@ -54,16 +47,13 @@ void removeFolderNow(const wchar_t* path) {
     RemoveDirectoryW(path);
 }
 
+void removeEntryNow(const wchar_t* path, bool folder) {
+    if (folder) removeFolderNow(path);
+    else removeNow(path);
+}
+
 [[noreturn]] void cleanUpAndDie() {
-    for (bool folders : {false, true}) {
-        for (auto& slot : g_slots) {
-            if (slot.folder.load() != folders) continue;
-            wchar_t* path = slot.path.exchange(nullptr);
-            if (path == nullptr) continue;
-            if (folders) removeFolderNow(path);
-            else removeNow(path);
-        }
-    }
+    cleanup::drain(removeEntryNow);
     TerminateProcess(GetCurrentProcess(), kInterruptedExit);
     ExitProcess(kInterruptedExit);
 }
@@ -95,24 +85,10 @@ void interruptAsIfClosed() {
 
 void installInterruptCleanup() { SetConsoleCtrlHandler(onControl, TRUE); }
 
-CleanupOnInterrupt::CleanupOnInterrupt(const std::filesystem::path& path, bool folder) {
-    wchar_t* copy = _wcsdup(path.c_str());
-    if (copy == nullptr) return;
-    for (int i = 0; i < kSlots; ++i) {
-        wchar_t* expected = nullptr;
-        if (g_slots[i].path.compare_exchange_strong(expected, copy)) {
-            g_slots[i].folder.store(folder);
-            m_slot = i;
-            return;
-        }
-    }
-    std::free(copy);  // every slot taken: this path is left to the next run's cleanup
-}
+CleanupOnInterrupt::CleanupOnInterrupt(const std::filesystem::path& path, bool folder)
+    : m_slot(cleanup::take(path, folder)) {}
 
-CleanupOnInterrupt::~CleanupOnInterrupt() {
-    if (m_slot < 0) return;
-    std::free(g_slots[m_slot].path.exchange(nullptr));
-}
+CleanupOnInterrupt::~CleanupOnInterrupt() { cleanup::release(m_slot); }
 
 InterruptionsDeferred::InterruptionsDeferred() {
     AcquireSRWLockExclusive(&g_lock);
