@@ -20,23 +20,8 @@ mkdir -p "$shots"
 work=$(mktemp -d /tmp/capturas.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-cat > "$work/horario.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<SERVICIO><BLOQUE_DATOS>
-<grupo_datos seq="JORNADAS_ESCOLARES" registros="3">
- <grupo_datos seq="ID_1"><dato>ORDINARIA</dato><dato>Jornada ordinaria de mañana</dato><dato>01/09/2024</dato><dato>21/06/2025</dato></grupo_datos>
- <grupo_datos seq="ID_2"><dato>TARDE</dato><dato>Jornada de tarde</dato><dato>15/09/2024</dato><dato>20/06/2025</dato></grupo_datos>
- <grupo_datos seq="ID_3"><dato>INTENSIVA</dato><dato>Jornada intensiva</dato><dato>01/06/2025</dato><dato>30/06/2025</dato></grupo_datos>
-</grupo_datos>
-<grupo_datos seq="TRAMOS_HORARIOS" registros="5">
- <grupo_datos seq="ID_1"><dato>1</dato><dato>1ª 08:00-08:55</dato><dato>480</dato><dato>535</dato><dato>ORDINARIA</dato></grupo_datos>
- <grupo_datos seq="ID_2"><dato>2</dato><dato>2ª 08:55-09:50</dato><dato>535</dato><dato>590</dato><dato>ORDINARIA</dato></grupo_datos>
- <grupo_datos seq="ID_3"><dato>3</dato><dato>1ª 15:00-15:55</dato><dato>900</dato><dato>955</dato><dato>TARDE</dato></grupo_datos>
- <grupo_datos seq="ID_4"><dato>4</dato><dato>2ª 15:55-16:50</dato><dato>955</dato><dato>1010</dato><dato>TARDE</dato></grupo_datos>
- <grupo_datos seq="ID_5"><dato>5</dato><dato>Recreo 16:50-17:10</dato><dato>1010</dato><dato>1030</dato><dato>TARDE</dato></grupo_datos>
-</grupo_datos>
-</BLOQUE_DATOS></SERVICIO>
-XML
+# A document with three time frames, for the frame dialog.
+cp scripts/screenshot-frames.xml "$work/horario.xml"
 mkdir -p "$work/Documentos"
 cp examples/instituto.xml "$work/Documentos/"
 

@@ -27,6 +27,27 @@ constexpr const char* kSolucFields =
     "PROF C(10); DIA N(2,0); HORA N(2,0); MARCO C(2); ASIG C(10); CODGRUPO C(10); TAREA C(12); "
     "AULA C(10)";
 
+struct RawField {
+    std::string name;
+    char type;
+    int width;
+};
+
+// "NAME C(10); NAME N(2,0); ..." as name, type and width.
+std::vector<RawField> rawLayout(const std::string& fields) {
+    std::vector<RawField> layout;
+    std::istringstream parts(fields);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+        std::istringstream words(part);
+        std::string name, type;
+        words >> name >> type;
+        if (type.empty()) continue;
+        layout.push_back({name, type[0], type.size() > 2 ? std::stoi(type.substr(2)) : 0});
+    }
+    return layout;
+}
+
 #ifndef _WIN32
 std::string jsonString(const std::string& cp1252) {
     std::string out = "\"";
@@ -43,20 +64,6 @@ std::string jsonString(const std::string& cp1252) {
         }
     }
     return out + "\"";
-}
-
-// The type letter of every field in "NAME C(10); NAME N(2,0); ...".
-std::vector<char> fieldTypes(const std::string& fields) {
-    std::vector<char> types;
-    std::istringstream parts(fields);
-    std::string part;
-    while (std::getline(parts, part, ';')) {
-        std::istringstream words(part);
-        std::string name, type;
-        words >> name >> type;
-        if (!type.empty()) types.push_back(type[0]);
-    }
-    return types;
 }
 #endif
 
@@ -75,31 +82,6 @@ void writeExchangeTable(const std::filesystem::path& dir, std::string_view table
 }
 
 #ifdef _WIN32
-namespace {
-
-struct RawField {
-    std::string name;
-    char type;
-    int width;
-};
-
-// "NAME C(10); NAME N(2,0); ..." as name, type and width.
-std::vector<RawField> rawLayout(const std::string& fields) {
-    std::vector<RawField> layout;
-    std::istringstream parts(fields);
-    std::string part;
-    while (std::getline(parts, part, ';')) {
-        std::istringstream words(part);
-        std::string name, type;
-        words >> name >> type;
-        if (type.empty()) continue;
-        layout.push_back({name, type[0], std::stoi(type.substr(2))});
-    }
-    return layout;
-}
-
-}  // namespace
-
 // Without python3-dbf here, the table is laid out byte by byte as a dBase III writer does,
 // still independently of the converter's own engine: numbers right-aligned, text left-aligned.
 void writeSoluc(const std::filesystem::path& dir, const std::vector<std::vector<std::string>>& rows,
@@ -139,14 +121,14 @@ void writeSoluc(const std::filesystem::path& dir, const std::vector<std::vector<
 void writeSoluc(const std::filesystem::path& dir, const std::vector<std::vector<std::string>>& rows,
                 const std::string& fields) {
     const std::string layout = fields.empty() ? kSolucFields : fields;
-    const auto types = fieldTypes(layout);
+    const auto types = rawLayout(layout);  // numbers go into the JSON unquoted
     std::string json = "{\"fields\": " + jsonString(layout) + ", \"rows\": [";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         json += r ? ", [" : "[";
         for (std::size_t f = 0; f < rows[r].size(); ++f) {
             const std::string& value = rows[r][f];
             if (f) json += ", ";
-            const bool number = f < types.size() && (types[f] == 'N' || types[f] == 'F');
+            const bool number = f < types.size() && (types[f].type == 'N' || types[f].type == 'F');
             json += !number ? jsonString(value) : value.empty() ? std::string("null") : value;
         }
         json += "]";

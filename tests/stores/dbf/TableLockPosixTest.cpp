@@ -2,6 +2,7 @@
 #include "stores/dbf/Table.h"
 
 #include "DbfTestSupport.h"
+#include "SmallSoluc.h"
 #include "stores/RunError.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,8 @@ namespace {
 
 using namespace dbftest;
 using stores::RunError;
-using stores::dbf::FieldType;
 using stores::dbf::OpenMode;
 using stores::dbf::Table;
-using stores::dbf::TableLevel;
-
-const stores::dbf::TableDef kSoluc{"SOLUC.DBF", {{"PROF", FieldType::Character, 10}}, {},
-                                   TableLevel::DBase4};
-
-void makeSoluc(const fs::path& dir, int rows) {
-    Table::create(dir, kSoluc);
-    Table table = Table::open(dir, "SOLUC");
-    for (int i = 0; i < rows; ++i) {
-        table.append();
-        table.setText("PROF", "P" + std::to_string(i));
-    }
-    table.close();
-}
 
 // Runs `work` in a child process; returns its exit status.
 int inChild(const std::function<int()>& work) {
