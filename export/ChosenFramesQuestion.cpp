@@ -27,7 +27,7 @@ ChosenFrames framesOf(const std::string& choice) {
 }
 
 // "el 1 («Ordinario», del 01/09/2025 al 30/06/2026)"
-std::string describedRecord(const stores::DocumentRecord& frame, std::size_t index) {
+std::string describedRecord(const exchange::DocumentRecord& frame, std::size_t index) {
     return "el " + std::to_string(index + 1) + " («" + text::utf8FromCp1252(frame.trimmed(1)) +
            "», del " + text::utf8FromCp1252(frame.trimmed(2)) + " al " +
            text::utf8FromCp1252(frame.trimmed(3)) + ")";
@@ -41,7 +41,7 @@ std::string listed(const std::vector<std::string>& items) {
 }
 
 // The chosen records found by their codes; a message when a code names several of them.
-std::string recordsByCode(const std::vector<stores::DocumentRecord>& frames, ChosenFrames& chosen) {
+std::string recordsByCode(const std::vector<exchange::DocumentRecord>& frames, ChosenFrames& chosen) {
     for (const std::optional<std::string>& code : {std::optional(chosen.first), chosen.second}) {
         if (!code) continue;
         std::vector<std::string> named;
@@ -61,7 +61,7 @@ std::string recordsByCode(const std::vector<stores::DocumentRecord>& frames, Cho
 }
 
 // The records the question named by place, checked against their codes.
-std::string recordsByPlace(const std::vector<stores::DocumentRecord>& frames,
+std::string recordsByPlace(const std::vector<exchange::DocumentRecord>& frames,
                            const std::vector<std::size_t>& positions, ChosenFrames& chosen) {
     for (const auto position : positions)
         if (position >= frames.size())
@@ -80,9 +80,9 @@ std::string recordsByPlace(const std::vector<stores::DocumentRecord>& frames,
 
 }  // namespace
 
-FrameDecision decideFrames(stores::ExchangeDocument& document,
+FrameDecision decideFrames(exchange::ExchangeDocument& document,
                            const std::filesystem::path& documentFile, FrontEnd& frontEnd) {
-    const auto frames = document.records(stores::blocks::JORNADAS_ESCOLARES);
+    const auto frames = document.records(exchange::blocks::JORNADAS_ESCOLARES);
     if (frames.size() < 2) {
         ChosenFrames chosen = framesOf(frames.empty() ? std::string() : frames.front().trimmed(0));
         if (!frames.empty()) chosen.records = {0};

@@ -3,13 +3,13 @@
 // tables, and put the set in place of the old one only when every step has finished.
 #include "export/ExportRun.h"
 
+#include "exchange/ExchangeDocument.h"
+#include "exchange/ExchangeFolder.h"
+#include "exchange/StagedTables.h"
+#include "exchange/TableCatalogue.h"
 #include "export/ExportSteps.h"
-#include "stores/ExchangeDocument.h"
-#include "stores/ExchangeFolder.h"
-#include "stores/Files.h"
-#include "stores/RunError.h"
-#include "stores/StagedTables.h"
-#include "stores/TableCatalogue.h"
+#include "platform/FileNames.h"
+#include "platform/RunError.h"
 
 #include <system_error>
 
@@ -17,7 +17,6 @@ namespace exportrun {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sys = stores::sys;
 
 constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
 
@@ -62,17 +61,17 @@ fs::path folderOf(const fs::path& file) {
 
 bool referenceTableExists(const fs::path& file) {
     if (file.filename().empty()) return false;
-    return stores::fileExistsIgnoringCase(folderOf(file), sys::fileNameOf(file));
+    return platform::fileExistsIgnoringCase(folderOf(file), platform::fileNameOf(file));
 }
 
 // The document's own problems that stop the run before any table is touched; empty when none.
-std::string documentProblem(stores::ExchangeDocument& document, const fs::path& file) {
+std::string documentProblem(exchange::ExchangeDocument& document, const fs::path& file) {
     if (!document.hasRoot())
-        return "El archivo " + sys::pathText(file) +
+        return "El archivo " + platform::pathText(file) +
                " no es un documento de intercambio de Veltrana: su elemento raíz no es "
                "SERVICIO. No se ha modificado ninguna tabla.";
-    if (document.records(stores::blocks::JORNADAS_ESCOLARES).empty())
-        return "El documento " + sys::pathText(file) +
+    if (document.records(exchange::blocks::JORNADAS_ESCOLARES).empty())
+        return "El documento " + platform::pathText(file) +
                " no tiene ningún marco horario (bloque JORNADAS_ESCOLARES). No se ha modificado "
                "ninguna tabla.";
     return {};
@@ -96,10 +95,10 @@ void runSteps(ExportContext& context, const fs::path& exchangeDir) {
     for (const auto& step : kSteps) {
         try {
             step.run(context);
-        } catch (const stores::RunError& error) {
-            const std::string text = replaced(error.what(), sys::pathText(context.exchangeDir),
-                                              sys::pathText(exchangeDir));
-            throw stores::RunError(nothingChanged(std::string(step.name) + ": " + text));
+        } catch (const platform::RunError& error) {
+            const std::string text = replaced(error.what(), platform::pathText(context.exchangeDir),
+                                              platform::pathText(exchangeDir));
+            throw platform::RunError(nothingChanged(std::string(step.name) + ": " + text));
         }
     }
 }
@@ -108,18 +107,18 @@ void runSteps(ExportContext& context, const fs::path& exchangeDir) {
 // without one, and JORNADAS.DBF.
 std::vector<std::string> filesOfTheOldSet() {
     std::vector<std::string> files;
-    for (const auto table : stores::exchangeTablesInCreationOrder())
-        for (auto& file : stores::filesDeletedFirst(table)) files.push_back(std::move(file));
-    files.push_back(std::string(stores::tables::JORNADAS) + ".DBF");
+    for (const auto table : exchange::exchangeTablesInCreationOrder())
+        for (auto& file : exchange::filesDeletedFirst(table)) files.push_back(std::move(file));
+    files.push_back(std::string(exchange::tables::JORNADAS) + ".DBF");
     return files;
 }
 
 // Records with fewer than two values are not records to the steps; they are passed over, which
 // the summary tells block by block.
-void incompleteRecords(stores::ExchangeDocument& document, stores::RunSummary& summary) {
-    using namespace stores::blocks;
+void incompleteRecords(exchange::ExchangeDocument& document, run::RunSummary& summary) {
+    using namespace exchange::blocks;
     for (const std::string_view block : {MATERIAS, ACTIVIDADES, EMPLEADOS, DEPENDENCIAS, CURSOS_DEL_CENTRO, UNIDADES}) {
-        stores::Tally passed;
+        run::Tally passed;
         const auto records = document.records(block);
         for (std::size_t i = 0; i < records.size(); ++i)
             if (!records[i].isUsed()) passed.add("registro " + std::to_string(i + 1));
@@ -130,9 +129,9 @@ void incompleteRecords(stores::ExchangeDocument& document, stores::RunSummary& s
     }
 }
 
-void countRows(const fs::path& dir, stores::RunSummary& summary) {
-    for (const auto table : stores::exchangeTablesInCreationOrder()) {
-        summary.tables.push_back({std::string(table), stores::dbf::Table::storedRecords(dir, std::string(table) + ".DBF")});
+void countRows(const fs::path& dir, run::RunSummary& summary) {
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) {
+        summary.tables.push_back({std::string(table), dbf::Table::storedRecords(dir, std::string(table) + ".DBF")});
     }
 }
 
@@ -140,60 +139,60 @@ void countRows(const fs::path& dir, stores::RunSummary& summary) {
 
 // The reference table opens and has the three fields the courses step reads, whatever its rows.
 std::string referenceTableProblem(const fs::path& file) {
-    using namespace stores::fields;
-    if (!referenceTableExists(file)) return "No existe la tabla de referencia " + sys::pathText(file) + ".";
-    const auto found = stores::findFileIgnoringCase(folderOf(file), sys::fileNameOf(file));
+    using namespace exchange::fields;
+    if (!referenceTableExists(file)) return "No existe la tabla de referencia " + platform::pathText(file) + ".";
+    const auto found = platform::findFileIgnoringCase(folderOf(file), platform::fileNameOf(file));
     std::error_code error;
     if (found && fs::is_directory(*found, error))
-        return "La tabla de referencia " + sys::pathText(*found) + " es una carpeta, no una tabla dBase.";
+        return "La tabla de referencia " + platform::pathText(*found) + " es una carpeta, no una tabla dBase.";
     try {
-        auto table = stores::dbf::Table::open(folderOf(file), sys::fileNameOf(file));
+        auto table = dbf::Table::open(folderOf(file), platform::fileNameOf(file));
         for (const auto field : {X_OFERTAMATRIG, NIVEL_ABREV, ESTUDIO}) {
             bool present = false;
-            for (const auto& info : table.fields()) present = present || stores::equalIgnoringCase(info.name, field);
+            for (const auto& info : table.fields()) present = present || platform::equalIgnoringCase(info.name, field);
             if (!present)
-                return "La tabla de referencia " + sys::pathText(table.path()) + " no tiene el campo " +
+                return "La tabla de referencia " + platform::pathText(table.path()) + " no tiene el campo " +
                        std::string(field) + ", que la exportación necesita.";
         }
         table.close();
-    } catch (const stores::RunError& failure) {
+    } catch (const platform::RunError& failure) {
         return failure.what();
     }
     return {};
 }
 
-stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
+run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     if (!isRegularFile(settings.document)) {
-        frontEnd.showMessage(stores::noDocumentMessage(settings.document));
-        return stores::RunOutcome::NoDocument;
+        frontEnd.showMessage(run::noDocumentMessage(settings.document));
+        return run::RunOutcome::NoDocument;
     }
     if (!referenceTableExists(settings.referenceTable)) {
-        frontEnd.showMessage(std::string(kNivelexNoEncontrado) + "\n" + sys::pathText(settings.referenceTable));
-        return stores::RunOutcome::Stopped;
+        frontEnd.showMessage(std::string(kNivelexNoEncontrado) + "\n" + platform::pathText(settings.referenceTable));
+        return run::RunOutcome::Stopped;
     }
-    const auto exchangeDir = stores::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
-    if (!exchangeDir) return stores::RunOutcome::Stopped;
-    auto folder = stores::ExchangeFolder::take(*exchangeDir);
-    auto document = stores::ExchangeDocument::load(settings.document);
+    const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
+    if (!exchangeDir) return run::RunOutcome::Stopped;
+    auto folder = exchange::ExchangeFolder::take(*exchangeDir);
+    auto document = exchange::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
-        return stores::RunOutcome::Stopped;
+        return run::RunOutcome::Stopped;
     }
     if (const auto problem = referenceTableProblem(settings.referenceTable); !problem.empty())
-        throw stores::RunError(nothingChanged(problem));
+        throw platform::RunError(nothingChanged(problem));
     auto frames = decideFrames(document, settings.document, frontEnd);
     if (!frames.frames) {
         frontEnd.showMessage(frames.stopMessage);
-        return frames.cancelled ? stores::RunOutcome::Cancelled : stores::RunOutcome::Stopped;
+        return frames.cancelled ? run::RunOutcome::Cancelled : run::RunOutcome::Stopped;
     }
 
-    stores::RunSummary summary;
+    run::RunSummary summary;
     summary.run = "exportar";
     summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
         BusyScope busy(frontEnd);
-        stores::StagedTables staged(folder);
+        exchange::StagedTables staged(folder);
         ExportContext context(document, staged.dir(), settings.referenceTable,
                               std::move(*frames.frames), summary);
         runSteps(context, *exchangeDir);
@@ -203,7 +202,7 @@ stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd)
         staged.commit(filesOfTheOldSet());
     }
     frontEnd.showFinished(summary);
-    return stores::RunOutcome::Finished;
+    return run::RunOutcome::Finished;
 }
 
 }  // namespace exportrun

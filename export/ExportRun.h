@@ -2,7 +2,7 @@
 // builds its timetable on.
 #pragma once
 
-#include "stores/RunFrontEnd.h"
+#include "run/RunFrontEnd.h"
 
 #include <filesystem>
 #include <string>
@@ -25,7 +25,7 @@ struct FrameAnswer {
     std::vector<std::size_t> positions;
 };
 
-class FrontEnd : public virtual stores::RunFrontEnd {
+class FrontEnd : public virtual run::RunFrontEnd {
 public:
     // Asks which one or two frames of the document to use; called only when the document holds
     // two or more, and again after every answer that is not valid.
@@ -43,7 +43,7 @@ struct ExportSettings {
 std::string referenceTableProblem(const std::filesystem::path& file);
 
 // From the input tests to "Proceso finalizado". Messages and the frame question go through
-// `frontEnd`; a failure inside a step is a stores::RunError (tables already written stay).
-stores::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd);
+// `frontEnd`; a failure inside a step is a platform::RunError (tables already written stay).
+run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd);
 
 }  // namespace exportrun

@@ -6,8 +6,8 @@
 
 namespace exportrun {
 
-std::vector<stores::SummaryWarning> ExportTally::warnings() const {
-    std::vector<stores::SummaryWarning> found;
+std::vector<run::SummaryWarning> ExportTally::warnings() const {
+    std::vector<run::SummaryWarning> found;
     withoutLevel.warn(found, "curso-sin-nivel",
                       "1 curso no tiene nivel en la tabla de referencia (NIVELEX.DBF): va a Horavia con el nivel «Niv»",
                       " cursos no tienen nivel en la tabla de referencia (NIVELEX.DBF): van a Horavia con el nivel «Niv»");

@@ -2,9 +2,9 @@
 // front end, and the two lists that the subject step fills. Used inside export/ only.
 #pragma once
 
+#include "exchange/ExchangeDocument.h"
 #include "export/ExportRun.h"
 #include "export/UsedCodes.h"
-#include "stores/ExchangeDocument.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -31,29 +31,29 @@ struct ChosenFrames {
 
 // What the steps could not carry over to the tables, for the run's summary.
 struct ExportTally {
-    stores::Tally withoutLevel;    // courses the reference table gives no level: written with "Niv"
-    stores::Tally unnamed;         // subjects without a name: passed over
-    stores::Tally withoutUnits;    // subjects of a course without units: no row in ASIGT
+    run::Tally withoutLevel;    // courses the reference table gives no level: written with "Niv"
+    run::Tally unnamed;         // subjects without a name: passed over
+    run::Tally withoutUnits;    // subjects of a course without units: no row in ASIGT
     // The counted things as summary warnings, those with a count only.
-    std::vector<stores::SummaryWarning> warnings() const;
+    std::vector<run::SummaryWarning> warnings() const;
 };
 
 // One run's state. The lists are made for every run, so a run after a failed one starts clean.
 struct ExportContext {
-    ExportContext(stores::ExchangeDocument& document, std::filesystem::path tablesDir,
+    ExportContext(exchange::ExchangeDocument& document, std::filesystem::path tablesDir,
                   std::filesystem::path referenceTable, ChosenFrames frames,
-                  stores::RunSummary& summary)
+                  run::RunSummary& summary)
         : document(document),
           exchangeDir(std::move(tablesDir)),
           referenceTable(std::move(referenceTable)),
           frames(std::move(frames)),
           summary(summary) {}
 
-    stores::ExchangeDocument& document;
+    exchange::ExchangeDocument& document;
     std::filesystem::path exchangeDir;  // where the steps write: the new set, not yet in place
     std::filesystem::path referenceTable;
     ChosenFrames frames;
-    stores::RunSummary& summary;
+    run::RunSummary& summary;
     ExportTally tally;
     UsedCodes codigosUsados{UsedCodes::LetterCase::Counts};
     std::unordered_set<std::string> nombresUsados;  // upper-cased subject names, case counts
@@ -67,7 +67,7 @@ struct FrameDecision {
     std::string stopMessage;  // UTF-8
     bool cancelled = false;   // the user closed the question without choosing
 };
-FrameDecision decideFrames(stores::ExchangeDocument& document,
+FrameDecision decideFrames(exchange::ExchangeDocument& document,
                            const std::filesystem::path& documentFile, FrontEnd& frontEnd);
 
 void ExportarMaterias(ExportContext& context);

@@ -2,15 +2,15 @@
 // with the code Veltrana gives them.
 #include "export/ExportSteps.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 #include "text/Clipper.h"
 
 namespace exportrun {
 
 void ExportarActividades(ExportContext& context) {
-    using namespace stores::fields;
-    auto records = context.document.records(stores::blocks::ACTIVIDADES);
-    auto table = stores::dbf::Table::open(context.exchangeDir, "ASIGNOMT.DBF");
+    using namespace exchange::fields;
+    auto records = context.document.records(exchange::blocks::ACTIVIDADES);
+    auto table = dbf::Table::open(context.exchangeDir, "ASIGNOMT.DBF");
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string name = record.trimmed(2);

@@ -2,7 +2,7 @@
 // the subject's code found by its name in ASIGNOMT.
 #include "export/ExportSteps.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 #include "text/LetterCase.h"
@@ -13,8 +13,8 @@
 namespace exportrun {
 namespace {
 
-using namespace stores::fields;
-using stores::dbf::Table;
+using namespace exchange::fields;
+using dbf::Table;
 
 // Every subject gets 240 minutes a week: 4 hours, one session of an hour each.
 constexpr double kHoras = 4;
@@ -67,14 +67,14 @@ void appendAssignment(Table& asigt, const std::string& code, const GroupRow& gro
 
 void ExportarAsignaciones(ExportContext& context) {
     const auto& dir = context.exchangeDir;
-    stores::deleteTableFiles(dir, stores::tables::ASIGT);
-    stores::createExchangeTable(dir, stores::tables::ASIGT);
+    exchange::deleteTableFiles(dir, exchange::tables::ASIGT);
+    exchange::createExchangeTable(dir, exchange::tables::ASIGT);
     auto asigt = Table::open(dir, "ASIGT.DBF");
-    auto grupost = Table::open(dir, stores::tables::GRUPOST, stores::dbf::OpenMode::Exclusive);
-    auto asignomt = Table::open(dir, stores::tables::ASIGNOMT, stores::dbf::OpenMode::Exclusive);
+    auto grupost = Table::open(dir, exchange::tables::GRUPOST, dbf::OpenMode::Exclusive);
+    auto asignomt = Table::open(dir, exchange::tables::ASIGNOMT, dbf::OpenMode::Exclusive);
     const auto groups = groupsByCourse(grupost);
     const auto codes = codesByName(asignomt);
-    auto records = context.document.records(stores::blocks::MATERIAS);
+    auto records = context.document.records(exchange::blocks::MATERIAS);
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string courseKey = record.trimmed(0);

@@ -2,19 +2,19 @@
 // abbreviations are made distinct ignoring letter case and are never shortened.
 #include "export/ExportSteps.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 #include "text/Clipper.h"
 
 namespace exportrun {
 
 void ExportarAulas(ExportContext& context) {
-    using namespace stores::fields;
+    using namespace exchange::fields;
     const auto& dir = context.exchangeDir;
-    stores::deleteTableFiles(dir, stores::tables::AULAT);
+    exchange::deleteTableFiles(dir, exchange::tables::AULAT);
     UsedCodes abbreviations(UsedCodes::LetterCase::Ignored);
-    stores::createExchangeTable(dir, stores::tables::AULAT);
-    auto records = context.document.records(stores::blocks::DEPENDENCIAS);
-    auto table = stores::dbf::Table::open(dir, "AULAT.DBF");
+    exchange::createExchangeTable(dir, exchange::tables::AULAT);
+    auto records = context.document.records(exchange::blocks::DEPENDENCIAS);
+    auto table = dbf::Table::open(dir, "AULAT.DBF");
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string name = record.trimmed(1);

@@ -2,10 +2,10 @@
 // and the class groups (GRUPOST), with a distinct abbreviation and the data of their course.
 #include "export/ExportSteps.h"
 
+#include "exchange/TableCatalogue.h"
 #include "export/WholeNumber.h"
-#include "stores/RunError.h"
-#include "stores/System.h"
-#include "stores/TableCatalogue.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
@@ -15,8 +15,8 @@
 namespace exportrun {
 namespace {
 
-using namespace stores::fields;
-using stores::dbf::Table;
+using namespace exchange::fields;
+using dbf::Table;
 
 constexpr std::string_view kNoLevel = "Niv";
 
@@ -29,7 +29,7 @@ class ReferenceLevels {
 public:
     explicit ReferenceLevels(const std::filesystem::path& file)
         : m_table(Table::open(file.has_parent_path() ? file.parent_path() : ".",
-                              stores::sys::fileNameOf(file))) {}
+                              platform::fileNameOf(file))) {}
 
     const std::optional<Level>& find(std::int32_t key) {
         const auto known = m_found.find(key);
@@ -48,7 +48,7 @@ private:
 };
 
 void writeCourses(ExportContext& context, Table& cursos) {
-    auto records = context.document.records(stores::blocks::CURSOS_DEL_CENTRO);
+    auto records = context.document.records(exchange::blocks::CURSOS_DEL_CENTRO);
     ReferenceLevels levels(context.referenceTable);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& record = records[i];
@@ -56,9 +56,9 @@ void writeCourses(ExportContext& context, Table& cursos) {
         const std::string key = record.trimmed(0);
         const auto keyNumber = parseWholeNumber(key);
         if (!keyNumber)
-            throw stores::RunError(
+            throw platform::RunError(
                 "la clave de curso " +
-                valueInRecord(key, i, stores::blocks::CURSOS_DEL_CENTRO) +
+                valueInRecord(key, i, exchange::blocks::CURSOS_DEL_CENTRO) +
                 " no es un número entero.");
         const std::string name = record.trimmed(1);
         std::string level(kNoLevel);
@@ -96,7 +96,7 @@ std::unordered_map<std::string, CourseData> coursesByKey(Table& cursos) {
 void writeGroups(ExportContext& context, Table& cursos, Table& grupos) {
     const auto courses = coursesByKey(cursos);
     UsedCodes gruposUsados(UsedCodes::LetterCase::Ignored);
-    auto records = context.document.records(stores::blocks::UNIDADES);
+    auto records = context.document.records(exchange::blocks::UNIDADES);
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string name = record.trimmed(1);
@@ -129,10 +129,10 @@ void writeGroups(ExportContext& context, Table& cursos, Table& grupos) {
 
 void ExportarCursosGrupos(ExportContext& context) {
     const auto& dir = context.exchangeDir;
-    stores::deleteTableFiles(dir, stores::tables::GRUPOST);
-    stores::deleteTableFiles(dir, stores::tables::CURSOST);
-    stores::createExchangeTable(dir, stores::tables::CURSOST);
-    stores::createExchangeTable(dir, stores::tables::GRUPOST);
+    exchange::deleteTableFiles(dir, exchange::tables::GRUPOST);
+    exchange::deleteTableFiles(dir, exchange::tables::CURSOST);
+    exchange::createExchangeTable(dir, exchange::tables::CURSOST);
+    exchange::createExchangeTable(dir, exchange::tables::GRUPOST);
     auto cursos = Table::open(dir, "CURSOST.DBF");
     writeCourses(context, cursos);
     auto grupos = Table::open(dir, "GRUPOST.DBF");

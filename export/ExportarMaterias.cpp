@@ -2,7 +2,7 @@
 // name (distinct within the run, at most 10 characters) and a long code.
 #include "export/ExportSteps.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 #include "text/LetterCase.h"
@@ -12,7 +12,7 @@
 namespace exportrun {
 namespace {
 
-using namespace stores::fields;
+using namespace exchange::fields;
 
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -51,10 +51,10 @@ std::optional<SubjectRow> subjectRow(ExportContext& context, const std::string& 
 
 void ExportarMaterias(ExportContext& context) {
     const auto& dir = context.exchangeDir;
-    stores::deleteTableFiles(dir, stores::tables::ASIGNOMT);
-    stores::createExchangeTable(dir, stores::tables::ASIGNOMT);
-    auto records = context.document.records(stores::blocks::MATERIAS);
-    auto table = stores::dbf::Table::open(dir, "ASIGNOMT.DBF");
+    exchange::deleteTableFiles(dir, exchange::tables::ASIGNOMT);
+    exchange::createExchangeTable(dir, exchange::tables::ASIGNOMT);
+    auto records = context.document.records(exchange::blocks::MATERIAS);
+    auto table = dbf::Table::open(dir, "ASIGNOMT.DBF");
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& record = records[i];
         if (!record.isUsed()) continue;

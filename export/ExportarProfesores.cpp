@@ -2,7 +2,7 @@
 // abbreviation of their first characters, made distinct ignoring letter case.
 #include "export/ExportSteps.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 
 namespace exportrun {
 namespace {
@@ -13,7 +13,7 @@ struct TeacherRow {
 
 // The name takes the parts trimmed; the abbreviation takes the first character of each part as
 // the document holds it, a leading blank included.
-TeacherRow teacherRow(const stores::DocumentRecord& record, UsedCodes& abbreviations) {
+TeacherRow teacherRow(const exchange::DocumentRecord& record, UsedCodes& abbreviations) {
     TeacherRow row;
     row.xEmpleado = record.trimmed(0);
     row.fTomapos = record.trimmed(1);
@@ -29,13 +29,13 @@ TeacherRow teacherRow(const stores::DocumentRecord& record, UsedCodes& abbreviat
 }  // namespace
 
 void ExportarProfesores(ExportContext& context) {
-    using namespace stores::fields;
+    using namespace exchange::fields;
     const auto& dir = context.exchangeDir;
-    stores::deleteTableFiles(dir, stores::tables::PROFT);
+    exchange::deleteTableFiles(dir, exchange::tables::PROFT);
     UsedCodes abbreviations(UsedCodes::LetterCase::Ignored);
-    stores::createExchangeTable(dir, stores::tables::PROFT);
-    auto records = context.document.records(stores::blocks::EMPLEADOS);
-    auto table = stores::dbf::Table::open(dir, "PROFT.DBF");
+    exchange::createExchangeTable(dir, exchange::tables::PROFT);
+    auto records = context.document.records(exchange::blocks::EMPLEADOS);
+    auto table = dbf::Table::open(dir, "PROFT.DBF");
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const TeacherRow row = teacherRow(record, abbreviations);

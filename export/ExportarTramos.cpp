@@ -3,10 +3,11 @@
 // DIASHORAST2 is created empty with its index.
 #include "export/ExportSteps.h"
 
+#include "dbf/TableFiles.h"
+#include "exchange/TableCatalogue.h"
 #include "export/WholeNumber.h"
-#include "stores/Files.h"
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
+#include "platform/FileNames.h"
+#include "platform/RunError.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
@@ -15,8 +16,8 @@
 namespace exportrun {
 namespace {
 
-using namespace stores::fields;
-using stores::dbf::Table;
+using namespace exchange::fields;
+using dbf::Table;
 
 constexpr std::size_t kPiece = 10;
 
@@ -34,18 +35,18 @@ std::string timeText(std::int32_t minutes) {
 
 // A slot time: trimmed, one "0" put in front when shorter than 4 characters, then read as a
 // whole number; so an empty time reads as 0.
-std::int32_t slotMinutes(const stores::DocumentRecord& record, std::size_t position,
+std::int32_t slotMinutes(const exchange::DocumentRecord& record, std::size_t position,
                          std::size_t index, std::string_view what) {
     const std::string value = record.trimmed(position);
     const auto minutes = parseWholeNumber(value.size() < 4 ? "0" + value : value);
     if (!minutes)
-        throw stores::RunError(std::string(what) + " " +
-                               valueInRecord(value, index, stores::blocks::TRAMOS_HORARIOS) +
+        throw platform::RunError(std::string(what) + " " +
+                               valueInRecord(value, index, exchange::blocks::TRAMOS_HORARIOS) +
                                " no es un número entero de minutos.");
     return *minutes;
 }
 
-void writeSlotsOfDay(Table& table, const std::vector<stores::DocumentRecord>& slots,
+void writeSlotsOfDay(Table& table, const std::vector<exchange::DocumentRecord>& slots,
                      const ChosenFrames& chosen, int day) {
     int firstCount = 0;
     int secondCount = 0;
@@ -77,7 +78,7 @@ std::optional<std::int64_t> firstSlotStart(Table& table, const std::string& code
     const auto hours = parseWholeNumber(text::Left(start, 2));
     const auto minutes = parseWholeNumber(start.size() > 3 ? start.substr(3, 2) : "");
     if (!hours || !minutes)
-        throw stores::RunError("la hora de inicio «" + text::utf8FromCp1252(start) +
+        throw platform::RunError("la hora de inicio «" + text::utf8FromCp1252(start) +
                                "» del primer tramo del marco «" + text::utf8FromCp1252(code) +
                                "» no se puede leer como horas y minutos.");
     return std::int64_t{*hours} * 60 + *minutes;
@@ -104,14 +105,14 @@ void numberFrames(Table& table, const ChosenFrames& chosen) {
 
 void writeSlots(ExportContext& context, const ChosenFrames& chosen) {
     auto table = Table::open(context.exchangeDir, "DIASHORAST.DBF");
-    const auto slots = context.document.records(stores::blocks::TRAMOS_HORARIOS);
+    const auto slots = context.document.records(exchange::blocks::TRAMOS_HORARIOS);
     for (int day = 1; day <= 7; ++day) writeSlotsOfDay(table, slots, chosen, day);
     numberFrames(table, chosen);
     table.close();
 }
 
 // One row for every chosen frame record, in document order.
-void writePeriods(ExportContext& context, const std::vector<stores::DocumentRecord>& frames,
+void writePeriods(ExportContext& context, const std::vector<exchange::DocumentRecord>& frames,
                   const ChosenFrames& chosen) {
     auto table = Table::open(context.exchangeDir, "PERIODOS.DBF");
     for (const auto position : chosen.records) {
@@ -130,15 +131,15 @@ void writePeriods(ExportContext& context, const std::vector<stores::DocumentReco
 }  // namespace
 
 void ExportarTramos(ExportContext& context) {
-    const auto frames = context.document.records(stores::blocks::JORNADAS_ESCOLARES);
+    const auto frames = context.document.records(exchange::blocks::JORNADAS_ESCOLARES);
     const ChosenFrames& chosen = context.frames;
     const auto& dir = context.exchangeDir;
-    stores::deleteTableFiles(dir, stores::tables::DIASHORAST);
-    stores::deleteTableFiles(dir, stores::tables::DIASHORAST2);
-    stores::deleteFileIgnoringCase(dir, std::string(stores::tables::JORNADAS) + ".DBF");
-    stores::createExchangeTable(dir, stores::tables::DIASHORAST);
-    stores::createExchangeTable(dir, stores::tables::DIASHORAST2);
-    stores::createExchangeTable(dir, stores::tables::PERIODOS);
+    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST);
+    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST2);
+    dbf::deleteFileIgnoringCase(dir, std::string(exchange::tables::JORNADAS) + ".DBF");
+    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST);
+    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST2);
+    exchange::createExchangeTable(dir, exchange::tables::PERIODOS);
     writeSlots(context, chosen);
     writePeriods(context, frames, chosen);
 }

@@ -2,8 +2,8 @@
 // check made when the question closes.
 #include "export/FrameChoice.h"
 
-#include "stores/ExchangeDocument.h"
-#include "stores/RunError.h"
+#include "exchange/ExchangeDocument.h"
+#include "platform/RunError.h"
 #include "text/Clipper.h"
 
 #include <algorithm>
@@ -11,16 +11,16 @@
 namespace exportrun {
 
 FrameChoice::FrameChoice(const std::filesystem::path& document) {
-    std::optional<stores::ExchangeDocument> loadedDocument;
+    std::optional<exchange::ExchangeDocument> loadedDocument;
     try {
-        loadedDocument.emplace(stores::ExchangeDocument::load(document));
-    } catch (const stores::RunError&) {
+        loadedDocument.emplace(exchange::ExchangeDocument::load(document));
+    } catch (const platform::RunError&) {
         return;
     }
     m_loaded = true;
-    for (const auto& record : loadedDocument->records(stores::blocks::JORNADAS_ESCOLARES))
+    for (const auto& record : loadedDocument->records(exchange::blocks::JORNADAS_ESCOLARES))
         m_frames.push_back({record.field(0), record.field(1), record.field(2), record.field(3)});
-    for (const auto& record : loadedDocument->records(stores::blocks::TRAMOS_HORARIOS))
+    for (const auto& record : loadedDocument->records(exchange::blocks::TRAMOS_HORARIOS))
         m_slots.push_back({record.field(4), record.field(1)});
     m_enoughFrames = m_frames.size() > 1;
     m_enoughSlots = m_slots.size() > 1;

@@ -3,8 +3,8 @@
 // a table that opens again with that row.
 #include "FuzzScratch.h"
 
-#include "stores/RunError.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "platform/RunError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using stores::RunError;
-using stores::dbf::Table;
+using platform::RunError;
+using dbf::Table;
 
 constexpr const char* kTableName = "SOLUC.DBF";
 

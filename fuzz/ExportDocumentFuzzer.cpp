@@ -4,12 +4,12 @@
 // a temporary file, and a finished run leaves nine tables that open.
 #include "FuzzScratch.h"
 
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
 #include "export/FrameChoice.h"
-#include "stores/Files.h"
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "platform/FileNames.h"
+#include "platform/RunError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,7 @@ struct Places {
     fuzzsupport::ScratchFolder folder{"export"};
     std::filesystem::path document = folder.path() / "centro.xml";
     std::filesystem::path exchange = folder.path() / "KTEMP";
-    std::filesystem::path reference = stores::programFolder() / stores::kReferenceTableFile;
+    std::filesystem::path reference = platform::programFolder() / exchange::kReferenceTableFile;
 
     Places() {
         std::filesystem::create_directory(exchange);
@@ -61,10 +61,10 @@ struct Places {
 };
 
 void requireNineTables(const std::filesystem::path& exchange) {
-    for (const auto table : stores::exchangeTablesInCreationOrder()) {
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) {
         try {
-            stores::dbf::Table::open(exchange, table).close();
-        } catch (const stores::RunError& e) {
+            dbf::Table::open(exchange, table).close();
+        } catch (const platform::RunError& e) {
             fuzzsupport::broken(std::string("a finished run left a table that does not open: ") + e.what());
         }
     }
@@ -77,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::ScratchFolder::writeFile(places.document,
                                           std::string_view(reinterpret_cast<const char*>(data), size));
     ScriptedFrontEnd frontEnd;
-    stores::RunOutcome outcome = stores::RunOutcome::Stopped;
+    run::RunOutcome outcome = run::RunOutcome::Stopped;
     try {
         outcome = exportrun::runExport({places.document, places.exchange, places.reference}, frontEnd);
-    } catch (const stores::RunError&) {
+    } catch (const platform::RunError&) {
     }
     fuzzsupport::requireNoTemporaryFiles(places.exchange);
-    if (outcome == stores::RunOutcome::Finished) requireNineTables(places.exchange);
+    if (outcome == run::RunOutcome::Finished) requireNineTables(places.exchange);
     return 0;
 }

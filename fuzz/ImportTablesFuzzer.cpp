@@ -8,12 +8,12 @@
 // separator follows, that table's bytes.
 #include "FuzzScratch.h"
 
+#include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
-#include "stores/Files.h"
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
-#include "stores/XmlDocument.h"
+#include "platform/FileNames.h"
+#include "platform/RunError.h"
+#include "xml/XmlDocument.h"
 
 #include <array>
 #include <cstddef>
@@ -25,9 +25,9 @@ namespace {
 
 constexpr std::string_view kSeparator = "=====TABLA=====";
 constexpr std::array<std::string_view, 8> kOtherTables = {
-    stores::tables::GRUPOST,  stores::tables::CURSOST,    stores::tables::PROFT,
-    stores::tables::AULAT,    stores::tables::ASIGNOMT,   stores::tables::DIASHORAST,
-    stores::tables::ASIGT,    stores::tables::PERIODOS};
+    exchange::tables::GRUPOST,  exchange::tables::CURSOST,    exchange::tables::PROFT,
+    exchange::tables::AULAT,    exchange::tables::ASIGNOMT,   exchange::tables::DIASHORAST,
+    exchange::tables::ASIGT,    exchange::tables::PERIODOS};
 
 class SilentFrontEnd : public exportrun::FrontEnd {
 public:
@@ -50,34 +50,34 @@ struct Places {
         std::filesystem::create_directory(exchange);
         std::filesystem::copy_file(FUZZ_DIR "/import_school.xml", document);
         SilentFrontEnd frontEnd;
-        const auto reference = stores::programFolder() / stores::kReferenceTableFile;
-        if (exportrun::runExport({document, exchange, reference}, frontEnd) != stores::RunOutcome::Finished)
+        const auto reference = platform::programFolder() / exchange::kReferenceTableFile;
+        if (exportrun::runExport({document, exchange, reference}, frontEnd) != run::RunOutcome::Finished)
             fuzzsupport::broken("the export of import_school.xml did not finish");
         for (const auto table : kOtherTables)
             exportedTables[table] = fuzzsupport::ScratchFolder::read(exchange / fileName(table));
     }
 };
 
-int teacherGroups(stores::XmlDocument& result) {
+int teacherGroups(xml::XmlDocument& result) {
     return static_cast<int>(
         result.select("/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"HORARIOS_REGULARES\"]/grupo_datos").size());
 }
 
-void checkResult(const Places& places, stores::RunOutcome outcome) {
+void checkResult(const Places& places, run::RunOutcome outcome) {
     fuzzsupport::requireNoTemporaryFiles(places.exchange);
     fuzzsupport::requireNoTemporaryFiles(places.document.parent_path());
     const bool saved = std::filesystem::exists(places.result);
-    if (outcome != stores::RunOutcome::Finished) {
+    if (outcome != run::RunOutcome::Finished) {
         if (saved) fuzzsupport::broken("a run that did not finish left a result");
         return;
     }
     try {
-        auto result = stores::XmlDocument::load(places.result);
+        auto result = xml::XmlDocument::load(places.result);
         const auto horarios =
             result.selectSingle("/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"HORARIOS_REGULARES\"]");
         if (!horarios || horarios.attribute("registros") != std::to_string(teacherGroups(result)))
             fuzzsupport::broken("registros of HORARIOS_REGULARES differs from its teacher groups");
-    } catch (const stores::RunError& e) {
+    } catch (const platform::RunError& e) {
         fuzzsupport::broken(std::string("the result does not load: ") + e.what());
     }
 }
@@ -102,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SilentFrontEnd frontEnd;
     const importrun::ImportSettings settings{places.document, places.exchange,
                                              [] { return std::string("01/09/2026 10:00:00"); }};
-    stores::RunOutcome outcome = stores::RunOutcome::Stopped;
+    run::RunOutcome outcome = run::RunOutcome::Stopped;
     try {
         outcome = importrun::runImport(settings, frontEnd).outcome;
-    } catch (const stores::RunError&) {
+    } catch (const platform::RunError&) {
     }
     checkResult(places, outcome);
     return 0;

@@ -1,13 +1,13 @@
 // Reads each lookup table once, the first time a lesson needs it.
 #include "import/ExchangeLookups.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 
 namespace importrun {
 namespace {
 
-using stores::dbf::Table;
-namespace fields = stores::fields;
+using dbf::Table;
+namespace fields = exchange::fields;
 
 // Walks the table from its first row; `add` is given every row in stored order.
 template <typename Add>

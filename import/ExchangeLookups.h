@@ -4,7 +4,7 @@
 // Keys are the texts as read, compared exactly (letter case counts, nothing trimmed).
 #pragma once
 
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
 
 #include <cstddef>
 #include <functional>
@@ -29,8 +29,8 @@ struct Slot {  // a DIASHORAST row
 
 class ExchangeLookups {
 public:
-    ExchangeLookups(stores::dbf::Table& asigt, stores::dbf::Table& asignomt,
-                    stores::dbf::Table& diashorast, stores::dbf::Table& grupost)
+    ExchangeLookups(dbf::Table& asigt, dbf::Table& asignomt,
+                    dbf::Table& diashorast, dbf::Table& grupost)
         : m_asigt(asigt), m_asignomt(asignomt), m_diashorast(diashorast), m_grupost(grupost) {}
 
     // ASIGT: the first row whose CASIG and CGRUP are these.
@@ -52,10 +52,10 @@ private:
         }
     };
 
-    stores::dbf::Table& m_asigt;
-    stores::dbf::Table& m_asignomt;
-    stores::dbf::Table& m_diashorast;
-    stores::dbf::Table& m_grupost;
+    dbf::Table& m_asigt;
+    dbf::Table& m_asignomt;
+    dbf::Table& m_diashorast;
+    dbf::Table& m_grupost;
     std::optional<std::unordered_map<TextPair, Assignment, PairHash>> m_assignments;
     std::optional<std::unordered_map<std::string, std::string>> m_activities;
     std::optional<std::unordered_map<TextPair, Slot, PairHash>> m_slots;

@@ -3,16 +3,16 @@
 // beside the input.
 #include "import/ImportRun.h"
 
+#include "exchange/ExchangeDocument.h"
+#include "exchange/ExchangeFolder.h"
+#include "exchange/TableCatalogue.h"
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
 #include "import/ResultDocument.h"
 #include "import/TeacherSchedules.h"
-#include "stores/ExchangeDocument.h"
-#include "stores/ExchangeFolder.h"
-#include "stores/ReplacingFile.h"
-#include "stores/RunError.h"
-#include "stores/System.h"
-#include "stores/TableCatalogue.h"
+#include "platform/ReplacingFile.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 
 #include <chrono>
 #include <ctime>
@@ -23,10 +23,9 @@ namespace importrun {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sys = stores::sys;
-using stores::RunError;
-using stores::RunFrontEnd;
-using stores::RunOutcome;
+using platform::RunError;
+using run::RunFrontEnd;
+using run::RunOutcome;
 
 constexpr std::string_view kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.";
@@ -49,18 +48,18 @@ private:
     bool m_busy = true;
 };
 
-std::string schoolYearOf(stores::ExchangeDocument& document, const fs::path& file) {
+std::string schoolYearOf(exchange::ExchangeDocument& document, const fs::path& file) {
     if (auto year = document.schoolYear()) return *year;
-    throw RunError("El documento \"" + sys::pathText(file) +
+    throw RunError("El documento \"" + platform::pathText(file) +
                    "\" no tiene datos en /SERVICIO/BLOQUE_DATOS, de donde se toma el año "
                    "académico. No se ha guardado ningún resultado.");
 }
 
 PeriodDates readPeriod(const fs::path& file) {
-    auto periodos = stores::dbf::Table::open(file.parent_path(), sys::fileNameOf(file));
-    requireFields(periodos, fieldsReadFrom(stores::tables::PERIODOS));
+    auto periodos = dbf::Table::open(file.parent_path(), platform::fileNameOf(file));
+    requireFields(periodos, fieldsReadFrom(exchange::tables::PERIODOS));
     periodos.first();
-    PeriodDates period{periodos.text(stores::fields::FECINI), periodos.text(stores::fields::FECFIN)};
+    PeriodDates period{periodos.text(exchange::fields::FECINI), periodos.text(exchange::fields::FECFIN)};
     periodos.close();
     return period;
 }
@@ -87,18 +86,18 @@ std::string shownTime(fs::file_time_type time) {
 
 // SOLUC written before the tables of the last export was solved on other school data: its
 // lessons may land on the wrong teachers, groups or slots. The run goes on, and says so.
-std::optional<stores::SummaryWarning> staleSolution(const stores::ExchangeFolder& folder) {
-    const auto soluc = folder.find(std::string(stores::tables::SOLUC) + ".DBF");
+std::optional<run::SummaryWarning> staleSolution(const exchange::ExchangeFolder& folder) {
+    const auto soluc = folder.find(std::string(exchange::tables::SOLUC) + ".DBF");
     const auto solved = soluc ? modified(*soluc) : std::nullopt;
     if (!solved) return std::nullopt;
     std::optional<fs::file_time_type> exported;
-    for (const auto table : stores::exchangeTablesInCreationOrder()) {
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) {
         const auto file = folder.find(std::string(table) + ".DBF");
         const auto time = file ? modified(*file) : std::nullopt;
         if (time && (!exported || *time < *exported)) exported = time;
     }
     if (!exported || !(*solved < *exported)) return std::nullopt;
-    return stores::SummaryWarning{
+    return run::SummaryWarning{
         "soluc-anterior",
         "SOLUC.DBF (" + shownTime(*solved) + ") es anterior a las tablas de la última exportación (" +
             shownTime(*exported) + "): Horavia lo resolvió con otros datos del centro, y puede "
@@ -109,43 +108,43 @@ std::optional<stores::SummaryWarning> staleSolution(const stores::ExchangeFolder
 
 }  // namespace
 
-std::string currentDateTimeText() { return sys::localDateTimeText(); }
+std::string currentDateTimeText() { return platform::localDateTimeText(); }
 
 fs::path resultPathFor(const fs::path& document) {
     return document.parent_path() /
-           sys::pathFromUtf8(std::string(kResultPrefix) + sys::fileNameOf(document));
+           platform::pathFromUtf8(std::string(kResultPrefix) + platform::fileNameOf(document));
 }
 
 ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     std::error_code error;
     if (!fs::is_regular_file(settings.document, error)) {
-        frontEnd.showMessage(stores::noDocumentMessage(settings.document));
+        frontEnd.showMessage(run::noDocumentMessage(settings.document));
         return {RunOutcome::NoDocument, {}};
     }
-    const auto exchangeDir = stores::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
+    const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
     if (!exchangeDir) return {RunOutcome::Stopped, {}};
     BusyScope busy(frontEnd);
-    auto folder = stores::ExchangeFolder::take(*exchangeDir, stores::ExchangeFolder::Use::Reading);
+    auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading);
     auto tables = ImportTables::open(folder);
-    auto document = stores::ExchangeDocument::load(settings.document);
+    auto document = exchange::ExchangeDocument::load(settings.document);
     const std::string schoolYear = schoolYearOf(document, settings.document);
     const auto periodos = folder.find(kPeriodosFile);
     if (!periodos) {
         busy.end();
         frontEnd.showMessage(std::string(kPeriodosNoEncontrado) + "\n" +
-                             sys::pathText(folder.path() / sys::pathFromUtf8(kPeriodosFile)));
+                             platform::pathText(folder.path() / platform::pathFromUtf8(kPeriodosFile)));
         return {RunOutcome::Stopped, {}};
     }
     const PeriodDates period = readPeriod(*periodos);
 
-    stores::RunSummary summary;
+    run::RunSummary summary;
     summary.run = "importar";
     summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     if (auto stale = staleSolution(folder)) summary.warnings.push_back(std::move(*stale));
 
-    const auto teachers = readTeachers(tables.table(stores::tables::PROFT));
-    const auto teacherCount = tables.table(stores::tables::PROFT).rowCount();
+    const auto teachers = readTeachers(tables.table(exchange::tables::PROFT));
+    const auto teacherCount = tables.table(exchange::tables::PROFT).rowCount();
     auto horarios = rebuildDocument(document, {fechaOf(settings), schoolYear, teacherCount});
     ImportTally tally;
     appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally);
@@ -153,7 +152,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
 
     const auto resultFile = resultPathFor(settings.document);
     // What earlier imports that died left beside the result goes; only files of this program.
-    if (stores::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path()
+    if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path()
                                                                            : fs::path(".")) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});

@@ -2,7 +2,7 @@
 // document with every teacher's weekly timetable, beside the chosen school document.
 #pragma once
 
-#include "stores/RunFrontEnd.h"
+#include "run/RunFrontEnd.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,7 +21,7 @@ struct ImportSettings {
 };
 
 struct ImportResult {
-    stores::RunOutcome outcome = stores::RunOutcome::Stopped;
+    run::RunOutcome outcome = run::RunOutcome::Stopped;
     std::filesystem::path resultFile;  // set when the outcome is Finished
 };
 
@@ -32,6 +32,6 @@ std::filesystem::path resultPathFor(const std::filesystem::path& document);
 // "dd/mm/yyyy hh:mm:ss".
 std::string currentDateTimeText();
 
-ImportResult runImport(const ImportSettings& settings, stores::RunFrontEnd& frontEnd);
+ImportResult runImport(const ImportSettings& settings, run::RunFrontEnd& frontEnd);
 
 }  // namespace importrun

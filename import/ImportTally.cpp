@@ -3,7 +3,7 @@
 
 namespace importrun {
 
-std::vector<stores::SummaryWarning> ImportTally::warnings() const {
+std::vector<run::SummaryWarning> ImportTally::warnings() const {
     struct Kind {
         const char* kind;
         const LeftOut& what;
@@ -26,7 +26,7 @@ std::vector<stores::SummaryWarning> ImportTally::warnings() const {
          "1 clase tiene un grupo que no está en GRUPOST: va al resultado sin X_UNIDAD",
          " clases tienen un grupo que no está en GRUPOST: van al resultado sin X_UNIDAD"},
     };
-    std::vector<stores::SummaryWarning> found;
+    std::vector<run::SummaryWarning> found;
     for (const auto& k : kinds) k.what.warn(found, k.kind, k.one, k.many);
     return found;
 }

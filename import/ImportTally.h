@@ -2,7 +2,7 @@
 // summary: lessons left out and lessons written without some of their keys.
 #pragma once
 
-#include "stores/RunSummary.h"
+#include "run/RunSummary.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace importrun {
 
-using LeftOut = stores::Tally;
+using LeftOut = run::Tally;
 
 struct ImportTally {
     LeftOut notPlaced;           // SOLUC rows of a known teacher whose DIA is 0: not in the result
@@ -22,7 +22,7 @@ struct ImportTally {
     std::int64_t lessons = 0;    // activities written
 
     // The counted things as summary warnings, those with a count only.
-    std::vector<stores::SummaryWarning> warnings() const;
+    std::vector<run::SummaryWarning> warnings() const;
 };
 
 }  // namespace importrun

@@ -7,13 +7,13 @@ namespace {
 constexpr std::string_view kRootPath = "/SERVICIO";
 constexpr std::string_view kDataPath = "/SERVICIO/BLOQUE_DATOS";
 
-void emptyDocument(stores::XmlDocument& xml) {
+void emptyDocument(xml::XmlDocument& xml) {
     auto root = xml.documentElement();
     root.removeChild(root.selectSingle(kDataPath));
     xml.documentNode().removeChild(xml.selectSingle(kRootPath));
 }
 
-void appendSchoolYear(stores::XmlDocument& xml, const std::string& schoolYear) {
+void appendSchoolYear(xml::XmlDocument& xml, const std::string& schoolYear) {
     auto data = xml.selectSingle(kDataPath);
     auto group = newGroup(xml, "ANNO_ACADEMICO");
     appendValue(xml, group, "C_ANNO", schoolYear);
@@ -22,13 +22,13 @@ void appendSchoolYear(stores::XmlDocument& xml, const std::string& schoolYear) {
 
 }  // namespace
 
-stores::XmlNode newGroup(stores::XmlDocument& document, std::string_view seq) {
+xml::XmlNode newGroup(xml::XmlDocument& document, std::string_view seq) {
     auto group = document.createElement("grupo_datos");
     group.setAttribute("seq", seq);
     return group;
 }
 
-void appendValue(stores::XmlDocument& document, stores::XmlNode parent, std::string_view name,
+void appendValue(xml::XmlDocument& document, xml::XmlNode parent, std::string_view name,
                  std::string_view value) {
     auto dato = document.createElement("dato");
     dato.setAttribute("nombre_dato", name);
@@ -36,7 +36,7 @@ void appendValue(stores::XmlDocument& document, stores::XmlNode parent, std::str
     parent.appendChild(dato);
 }
 
-stores::XmlNode rebuildDocument(stores::ExchangeDocument& document, const ResultHeader& header) {
+xml::XmlNode rebuildDocument(exchange::ExchangeDocument& document, const ResultHeader& header) {
     auto& xml = document.xml();
     emptyDocument(xml);
 

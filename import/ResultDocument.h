@@ -2,8 +2,8 @@
 // groups, keeping every node outside the root (declaration, comments, processing instructions).
 #pragma once
 
-#include "stores/ExchangeDocument.h"
-#include "stores/XmlDocument.h"
+#include "exchange/ExchangeDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <cstdint>
 #include <string>
@@ -19,13 +19,13 @@ struct ResultHeader {
 
 // Removes the old root with every block in it, then appends SERVICIO with BLOQUE_DATOS, the
 // school-year group and an empty HORARIOS_REGULARES group, which it returns.
-stores::XmlNode rebuildDocument(stores::ExchangeDocument& document, const ResultHeader& header);
+xml::XmlNode rebuildDocument(exchange::ExchangeDocument& document, const ResultHeader& header);
 
 // A new grupo_datos with its seq, not yet placed.
-stores::XmlNode newGroup(stores::XmlDocument& document, std::string_view seq);
+xml::XmlNode newGroup(xml::XmlDocument& document, std::string_view seq);
 
 // Appends <dato nombre_dato="name">value</dato> to `parent`.
-void appendValue(stores::XmlDocument& document, stores::XmlNode parent, std::string_view name,
+void appendValue(xml::XmlDocument& document, xml::XmlNode parent, std::string_view name,
                  std::string_view value);
 
 }  // namespace importrun

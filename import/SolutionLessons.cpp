@@ -1,16 +1,16 @@
 // One pass over SOLUC, grouping the placed lessons by teacher.
 #include "import/SolutionLessons.h"
 
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
 namespace importrun {
 namespace {
 
-namespace fields = stores::fields;
+namespace fields = exchange::fields;
 
-Lesson lessonAt(stores::dbf::Table& soluc, std::int32_t day) {
+Lesson lessonAt(dbf::Table& soluc, std::int32_t day) {
     Lesson lesson;
     lesson.day = day;
     lesson.dia = soluc.text(fields::DIA);
@@ -25,7 +25,7 @@ Lesson lessonAt(stores::dbf::Table& soluc, std::int32_t day) {
 
 }  // namespace
 
-SolutionLessons SolutionLessons::read(stores::dbf::Table& soluc,
+SolutionLessons SolutionLessons::read(dbf::Table& soluc,
                                       const std::unordered_set<std::string>& teachers,
                                       ImportTally& tally) {
     SolutionLessons lessons;

@@ -3,8 +3,8 @@
 // the filter "PROF= '<ABREV>'" lets through, without scanning the table once per teacher.
 #pragma once
 
+#include "dbf/Table.h"
 #include "import/ImportTally.h"
-#include "stores/dbf/Table.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ public:
     // looked at further; their DIA, and for placed rows the other fields, are read as the
     // lessons need them, so a DIA or HORA that is no number fails here with the table's error.
     // Rows of other teachers and rows not placed (DIA 0) are counted in `tally`.
-    static SolutionLessons read(stores::dbf::Table& soluc,
+    static SolutionLessons read(dbf::Table& soluc,
                                 const std::unordered_set<std::string>& teachers, ImportTally& tally);
 
     // The placed lessons of the teacher with this abbreviation; empty when there are none.

@@ -1,12 +1,12 @@
 // The teacher loop and the eleven values of every activity.
 #include "import/TeacherSchedules.h"
 
+#include "exchange/TableCatalogue.h"
 #include "import/ExchangeLookups.h"
 #include "import/ResultDocument.h"
 #include "import/SlotTime.h"
 #include "import/SolutionLessons.h"
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
+#include "platform/RunError.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
@@ -18,9 +18,9 @@
 namespace importrun {
 namespace {
 
-namespace fields = stores::fields;
-using stores::XmlDocument;
-using stores::XmlNode;
+namespace fields = exchange::fields;
+using xml::XmlDocument;
+using xml::XmlNode;
 
 constexpr std::array<std::string_view, 11> kActivityValueNames = {
     "N_DIASEMANA", "X_TRAMO",  "X_DEPENDENCIA", "X_UNIDAD",  "X_OFERTAMATRIG", "X_MATERIAOMG",
@@ -104,9 +104,9 @@ private:
     static std::string minutes(const std::string& time, std::string_view field,
                                const Teacher& teacher, const Lesson& lesson) {
         if (const auto value = minutesFromSlotTime(time)) return std::to_string(*value);
-        throw stores::RunError(
+        throw platform::RunError(
             "La hora " + quoted(time) + " de " + std::string(field) + " en " +
-            std::string(stores::tables::DIASHORAST) + " no es una hora hh:mm válida (tramo del día " +
+            std::string(exchange::tables::DIASHORAST) + " no es una hora hh:mm válida (tramo del día " +
             quoted(lesson.dia) + ", hora " + std::to_string(lesson.hour) + " del profesor " +
             quoted(teacher.abrev) + ", X_EMPLEADO " + quoted(teacher.xEmpleado) +
             "). No se ha guardado el resultado.");
@@ -120,7 +120,7 @@ private:
 
 }  // namespace
 
-std::vector<Teacher> readTeachers(stores::dbf::Table& proft) {
+std::vector<Teacher> readTeachers(dbf::Table& proft) {
     std::vector<Teacher> teachers;
     for (proft.first(); !proft.atEnd(); proft.next())
         teachers.push_back({proft.text(fields::X_EMPLEADO), proft.text(fields::F_TOMAPOS),
@@ -133,11 +133,11 @@ void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             ImportTables& tables, ImportTally& tally) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
-    const auto lessons = SolutionLessons::read(tables.table(stores::tables::SOLUC), abbreviations, tally);
-    ExchangeLookups lookups(tables.table(stores::tables::ASIGT),
-                            tables.table(stores::tables::ASIGNOMT),
-                            tables.table(stores::tables::DIASHORAST),
-                            tables.table(stores::tables::GRUPOST));
+    const auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally);
+    ExchangeLookups lookups(tables.table(exchange::tables::ASIGT),
+                            tables.table(exchange::tables::ASIGNOMT),
+                            tables.table(exchange::tables::DIASHORAST),
+                            tables.table(exchange::tables::GRUPOST));
     ScheduleWriter writer(document, period, lookups, tally);
     std::int64_t number = 0;
     for (const auto& teacher : teachers)

@@ -4,7 +4,7 @@
 
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
-#include "stores/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <string>
 #include <vector>
@@ -23,12 +23,12 @@ struct PeriodDates {  // FECINI and FECFIN of the first PERIODOS row
 };
 
 // The rows of PROFT in stored order.
-std::vector<Teacher> readTeachers(stores::dbf::Table& proft);
+std::vector<Teacher> readTeachers(dbf::Table& proft);
 
 // Appends the group of every teacher, in order, to `horarios` (the HORARIOS_REGULARES group).
 // A slot time that is no hh:mm stops with a RunError naming the teacher, the lesson's day and
 // hour, and the value. What could not be carried over is counted in `tally`.
-void appendTeacherSchedules(stores::XmlDocument& document, stores::XmlNode horarios,
+void appendTeacherSchedules(xml::XmlDocument& document, xml::XmlNode horarios,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
                             ImportTables& tables, ImportTally& tally);
 

@@ -1,7 +1,7 @@
 // The command-line front end: one function per command word, over the same runs the window uses.
 #pragma once
 
-#include "stores/RunFrontEnd.h"
+#include "run/RunFrontEnd.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,17 +29,17 @@ inline constexpr const char* kOutOfMemory = "No hay memoria suficiente para term
 
 // Messages of a run: "Proceso finalizado" and what the run did to stdout, every other message and
 // the warnings of a finished run to stderr.
-class ConsoleFrontEnd : public virtual stores::RunFrontEnd {
+class ConsoleFrontEnd : public virtual run::RunFrontEnd {
 public:
     void showMessage(const std::string& text) override;
     void setBusy(bool) override {}
-    void showFinished(const stores::RunSummary& summary) override;
+    void showFinished(const run::RunSummary& summary) override;
 
-    const std::optional<stores::RunSummary>& summary() const { return m_summary; }
+    const std::optional<run::RunSummary>& summary() const { return m_summary; }
     const std::string& lastMessage() const { return m_lastMessage; }
 
 private:
-    std::optional<stores::RunSummary> m_summary;
+    std::optional<run::RunSummary> m_summary;
     std::string m_lastMessage;
 };
 
@@ -65,7 +65,7 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
               ConsoleFrontEnd& frontEnd, const std::function<bool()>& run);
 
 // args: the words after the command word. Return the exit status; throw UsageError or
-// stores::RunError.
+// platform::RunError.
 int exportCommand(const std::vector<std::string>& args);
 int importCommand(const std::vector<std::string>& args);
 

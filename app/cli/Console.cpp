@@ -1,37 +1,37 @@
 // What the batch tool shows of a run, and the option words both commands share.
 #include "app/cli/Commands.h"
 
-#include "stores/Files.h"
-#include "stores/ReplacingFile.h"
-#include "stores/RunError.h"
-#include "stores/System.h"
+#include "platform/FileNames.h"
+#include "platform/ReplacingFile.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 
 #include <new>
 
 namespace app::cli {
 
 void printLine(bool toStandardError, const std::string& text) {
-    stores::sys::printText(toStandardError, text + "\n");
+    platform::printText(toStandardError, text + "\n");
 }
 
 void ConsoleFrontEnd::showMessage(const std::string& text) {
     m_lastMessage = text;
-    printLine(text != stores::messages::kProcesoFinalizado, text);
+    printLine(text != run::messages::kProcesoFinalizado, text);
 }
 
-void ConsoleFrontEnd::showFinished(const stores::RunSummary& summary) {
+void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
     m_summary = summary;
-    std::string out(stores::messages::kProcesoFinalizado);
+    std::string out(run::messages::kProcesoFinalizado);
     // Scripts find the result's path on the second line, as before the summary existed.
-    if (!summary.resultFile.empty()) out += "\n" + stores::sys::pathText(summary.resultFile);
+    if (!summary.resultFile.empty()) out += "\n" + platform::pathText(summary.resultFile);
     for (const auto& line : summary.detailLines(false)) out += "\n" + line;
     printLine(false, out);
     for (const auto& line : summary.warningLines()) printLine(true, "Aviso: " + line);
 }
 
 std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
-    if (option) return stores::sys::pathFromUtf8(*option);
-    return stores::defaultExchangeDir();
+    if (option) return platform::pathFromUtf8(*option);
+    return platform::defaultExchangeDir();
 }
 
 std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i,
@@ -72,7 +72,7 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
 namespace {
 
 void writeSummaryFile(const std::filesystem::path& file, const std::string& json) {
-    stores::ReplacingFile out(file);
+    platform::ReplacingFile out(file);
     if (!out.write(json.data(), json.size())) throw out.failure();
     out.commit();
 }
@@ -82,20 +82,20 @@ void writeSummaryFile(const std::filesystem::path& file, const std::string& json
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
               ConsoleFrontEnd& frontEnd, const std::function<bool()>& run) {
     const auto write = [&](const std::string& json) {
-        if (summaryFile) writeSummaryFile(stores::sys::pathFromUtf8(*summaryFile), json);
+        if (summaryFile) writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
     };
     bool finished = false;
     try {
         finished = run();
-    } catch (const stores::RunError& error) {
-        write(stores::stoppedRunJson(command, error.what()));
+    } catch (const platform::RunError& error) {
+        write(run::stoppedRunJson(command, error.what()));
         throw;
     } catch (const std::bad_alloc&) {
-        write(stores::stoppedRunJson(command, kOutOfMemory));
+        write(run::stoppedRunJson(command, kOutOfMemory));
         throw;
     }
     if (finished && frontEnd.summary()) write(frontEnd.summary()->json());
-    else write(stores::stoppedRunJson(command, frontEnd.lastMessage()));
+    else write(run::stoppedRunJson(command, frontEnd.lastMessage()));
     return finished ? kExitFinished : kExitStopped;
 }
 

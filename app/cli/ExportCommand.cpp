@@ -2,11 +2,11 @@
 // checked the way the frame question checks a choice, before any table is touched.
 #include "app/cli/Commands.h"
 
+#include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
 #include "export/FrameChoice.h"
-#include "stores/Files.h"
-#include "stores/System.h"
-#include "stores/TableCatalogue.h"
+#include "platform/FileNames.h"
+#include "platform/System.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
@@ -187,11 +187,11 @@ int exportCommand(const std::vector<std::string>& args) {
         return kExitFinished;
     }
     exportrun::ExportSettings settings;
-    settings.document = stores::sys::pathFromUtf8(options.document);
+    settings.document = platform::pathFromUtf8(options.document);
     settings.exchangeDir = exchangeDirFrom(options.exchangeDir);
     settings.referenceTable = options.referenceTable
-                                  ? stores::sys::pathFromUtf8(*options.referenceTable)
-                                  : stores::programFolder() / stores::kReferenceTableFile;
+                                  ? platform::pathFromUtf8(*options.referenceTable)
+                                  : platform::programFolder() / exchange::kReferenceTableFile;
     FrameChoiceResult frames;
     if (isRegularFile(settings.document)) frames = prepareFrames(settings.document, options);
     ExportFrontEnd frontEnd(frames);
@@ -200,7 +200,7 @@ int exportCommand(const std::vector<std::string>& args) {
             frontEnd.showMessage(frames.problem);
             return false;
         }
-        return exportrun::runExport(settings, frontEnd) == stores::RunOutcome::Finished;
+        return exportrun::runExport(settings, frontEnd) == run::RunOutcome::Finished;
     });
 }
 

@@ -3,7 +3,7 @@
 #include "app/cli/Commands.h"
 #include "import/ImportRun.h"
 
-#include "stores/System.h"
+#include "platform/System.h"
 
 namespace app::cli {
 
@@ -56,9 +56,9 @@ int importCommand(const std::vector<std::string>& args) {
     }
     ConsoleFrontEnd frontEnd;
     return reportRun(options.summaryFile, "importar", frontEnd, [&] {
-        const importrun::ImportSettings settings{stores::sys::pathFromUtf8(options.document),
+        const importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
                                                  exchangeDirFrom(options.exchangeDir), {}};
-        return importrun::runImport(settings, frontEnd).outcome == stores::RunOutcome::Finished;
+        return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });
 }
 

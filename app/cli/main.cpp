@@ -1,7 +1,7 @@
 // DuzezErozaraDiruzidu-cli: the export and import runs for scripts, without a window.
 #include "app/cli/Commands.h"
-#include "stores/RunError.h"
-#include "stores/System.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 
 #include <exception>
 #include <new>
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     using namespace app::cli;
     // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
     // with its error (and the run stops with a message) instead of killing the program.
-    stores::sys::installInterruptCleanup();
-    const std::vector<std::string> words = stores::sys::commandLineArguments(argc, argv);
+    platform::installInterruptCleanup();
+    const std::vector<std::string> words = platform::commandLineArguments(argc, argv);
     if (words.empty()) return usageError("Falta la orden: exportar o importar.");
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "ayuda") {
         printHelp();
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         return usageError("Orden desconocida: " + words[0] + ". Use exportar o importar.");
     } catch (const UsageError& e) {
         return usageError(e.what());
-    } catch (const stores::RunError& e) {
+    } catch (const platform::RunError& e) {
         printLine(true, e.what());
     } catch (const std::bad_alloc&) {
         printLine(true, kOutOfMemory);

@@ -68,10 +68,10 @@ void DialogPrompts::error(QWidget* parent, const QString& text) {
 
 // "Proceso finalizado" stays the message; what the run did goes under it, and the warnings after
 // that, with the warning icon, never behind a button.
-void DialogPrompts::finished(QWidget* parent, const stores::RunSummary& summary) {
+void DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     const auto warnings = summary.warningLines();
     QMessageBox box(warnings.empty() ? QMessageBox::Information : QMessageBox::Warning, kApplicationTitle,
-                    QString::fromStdString(std::string(stores::messages::kProcesoFinalizado)), QMessageBox::Ok,
+                    QString::fromStdString(std::string(run::messages::kProcesoFinalizado)), QMessageBox::Ok,
                     parent);
     box.setObjectName("ProcesoFinalizado");
     QString details = joined(summary.detailLines());

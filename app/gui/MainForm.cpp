@@ -151,7 +151,7 @@ std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::
     return toPath(m_services.prompts.openXmlFile(this, fromPath(current), fromPath(folder)));
 }
 
-void TMForm::showFinished(const stores::RunSummary& summary) {
+void TMForm::showFinished(const run::RunSummary& summary) {
     m_services.prompts.finished(this, summary);
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
-#include "stores/RunSummary.h"
+#include "run/RunSummary.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ public:
     // The standard error box, with the error's own text.
     virtual void error(QWidget* parent, const QString& text) = 0;
     // "Proceso finalizado" and what the run did.
-    virtual void finished(QWidget* parent, const stores::RunSummary& summary) = 0;
+    virtual void finished(QWidget* parent, const run::RunSummary& summary) = 0;
     // A question with two buttons; true for `yes`.
     virtual bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
     // A folder dialog, or an open dialog for "*.dbf" files; nothing when cancelled.

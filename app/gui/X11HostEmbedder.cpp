@@ -1,8 +1,8 @@
 // Embedding in a foreign X11 window: the window is checked first (Qt accepts any number and the
 // X server's refusal would go unseen), then our window is created and reparented before it is
 // first shown, so that it never appears as a top-level window.
-#include "app/gui/HostEmbedder.h"
 #include "app/gui/HelpViewer.h"
+#include "app/gui/HostEmbedder.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

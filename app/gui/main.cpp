@@ -6,7 +6,7 @@
 #include "app/gui/MainForm.h"
 #include "app/model/CommandLine.h"
 #include "app/model/CoreRuns.h"
-#include "stores/System.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,13 +16,13 @@
 
 int main(int argc, char** argv) {
     // Answered before any window (and any display) is needed.
-    if (const auto information = app::programInformation(stores::sys::commandLineArguments(argc, argv))) {
-        stores::sys::printText(false, *information);
+    if (const auto information = app::programInformation(platform::commandLineArguments(argc, argv))) {
+        platform::printText(false, *information);
         return 0;
     }
     // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
     // with its error instead of killing the program.
-    stores::sys::installInterruptCleanup();
+    platform::installInterruptCleanup();
     QApplication application(argc, argv);
     app::setUpApplication(application);
     application.setQuitOnLastWindowClosed(false);  // the window's close ends the program

@@ -5,11 +5,11 @@
 
 namespace app {
 
-stores::RunOutcome CoreRuns::exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) {
+run::RunOutcome CoreRuns::exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) {
     return exportrun::runExport({places.document, places.exchangeDir, places.referenceTable}, frontEnd);
 }
 
-stores::RunOutcome CoreRuns::importRun(const RunPlaces& places, stores::RunFrontEnd& frontEnd) {
+run::RunOutcome CoreRuns::importRun(const RunPlaces& places, run::RunFrontEnd& frontEnd) {
     importrun::ImportSettings settings;
     settings.document = places.document;
     settings.exchangeDir = places.exchangeDir;

@@ -7,8 +7,8 @@ namespace app {
 
 class CoreRuns : public Runs {
 public:
-    stores::RunOutcome exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) override;
-    stores::RunOutcome importRun(const RunPlaces& places, stores::RunFrontEnd& frontEnd) override;
+    run::RunOutcome exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) override;
+    run::RunOutcome importRun(const RunPlaces& places, run::RunFrontEnd& frontEnd) override;
 };
 
 }  // namespace app

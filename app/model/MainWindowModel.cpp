@@ -5,10 +5,10 @@
 #include "app/model/CommandLine.h"
 #include "app/model/ProfileWriter.h"
 #include "app/model/WindowTexts.h"
-#include "stores/Files.h"
-#include "stores/System.h"
-#include "stores/TableCatalogue.h"
-#include "stores/TemporaryNames.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/FileNames.h"
+#include "platform/System.h"
+#include "platform/TemporaryNames.h"
 
 #include <new>
 #include <optional>
@@ -25,7 +25,7 @@ constexpr char kNoMemory[] = "No hay memoria suficiente para terminar el proceso
 constexpr char kExchangeFolderTitle[] = "Carpeta de intercambio de Horavia";
 constexpr char kReferenceTableTitle[] = "Tabla de referencia de niveles y estudios (NIVELEX.DBF)";
 
-std::string shown(const std::filesystem::path& path) { return stores::sys::pathText(path); }
+std::string shown(const std::filesystem::path& path) { return platform::pathText(path); }
 
 // "--intercambio DIR" or "--intercambio=DIR", taken out of the arguments.
 std::optional<std::filesystem::path> takeExchangeOption(std::vector<std::string>& arguments) {
@@ -33,10 +33,10 @@ std::optional<std::filesystem::path> takeExchangeOption(std::vector<std::string>
     for (std::size_t i = 0; i < arguments.size();) {
         const std::string& word = arguments[i];
         if (word.rfind("--intercambio=", 0) == 0) {
-            option = stores::sys::pathFromUtf8(word.substr(14));
+            option = platform::pathFromUtf8(word.substr(14));
             arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i));
         } else if (word == "--intercambio" && i + 1 < arguments.size()) {
-            option = stores::sys::pathFromUtf8(arguments[i + 1]);
+            option = platform::pathFromUtf8(arguments[i + 1]);
             arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
                             arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
         } else {
@@ -55,26 +55,25 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 std::filesystem::path horaviaIniFile(const std::filesystem::path& programFolder,
                                      const std::filesystem::path& settingsFolder) {
-    namespace sys = stores::sys;
-    const auto probe = programFolder / stores::temporaryName();
-    sys::Error error = 0;
-    sys::File file = sys::File::createNew(probe, error);
+    const auto probe = programFolder / platform::temporaryName();
+    platform::Error error = 0;
+    platform::File file = platform::File::createNew(probe, error);
     if (error == 0) {
         file.close();
-        (void)sys::removeFile(probe);
+        (void)platform::removeFile(probe);
         return programFolder / "Horavia.ini";
     }
     return settingsFolder / "Horavia.ini";
 }
 
 ModelSetup ModelSetup::forThisProgram() {
-    const auto program = stores::programFolder();
+    const auto program = platform::programFolder();
     const auto settings = UserSettings::defaultFile();
     ModelSetup setup;
     setup.iniFile = horaviaIniFile(program, settings.parent_path());
-    setup.bundledReferenceTable = program / stores::kReferenceTableFile;
-    setup.horaviaExchangeFolder = stores::sys::horaviaExchangeFolder();
-    if (const auto ktemp = stores::sys::environment("KTEMP")) setup.ktemp = stores::sys::pathFromUtf8(*ktemp);
+    setup.bundledReferenceTable = program / exchange::kReferenceTableFile;
+    setup.horaviaExchangeFolder = platform::horaviaExchangeFolder();
+    if (const auto ktemp = platform::environment("KTEMP")) setup.ktemp = platform::pathFromUtf8(*ktemp);
     setup.settingsFile = settings;
     return setup;
 }
@@ -98,7 +97,7 @@ public:
     exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override {
         return m_view.askFrames(document);
     }
-    void showFinished(const stores::RunSummary& summary) override { m_view.showFinished(summary); }
+    void showFinished(const run::RunSummary& summary) override { m_view.showFinished(summary); }
     std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem) override {
         return m_model.offerExchangeFolder(problem);
     }
@@ -272,7 +271,7 @@ std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
     for (;;) {
         auto chosen = m_view.chooseFolder(kExchangeFolderTitle, start);
         if (!chosen) return std::nullopt;
-        if (const std::string problem = stores::exchangeFolderProblem(*chosen); !problem.empty()) {
+        if (const std::string problem = run::exchangeFolderProblem(*chosen); !problem.empty()) {
             m_view.showMessage(problem + ".");
             start = *chosen;
             continue;
@@ -301,10 +300,10 @@ void MainWindowModel::chooseDocument() {
 // gives -1 in host mode; a finished run gives 1 and disables both run buttons. In host mode those
 // ends close the window. The cursor is restored on every end,
 // before the error box.
-void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run) {
+void MainWindowModel::runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run) {
     m_running = true;
     m_folderOfferDeclined = false;
-    stores::RunOutcome outcome = stores::RunOutcome::Stopped;
+    run::RunOutcome outcome = run::RunOutcome::Stopped;
     std::optional<std::string> failure;
     {
         ViewFrontEnd frontEnd(m_view, *this);
@@ -321,12 +320,12 @@ void MainWindowModel::runAndEnd(const std::function<stores::RunOutcome(ViewFront
         m_view.showError(*failure);
         return;
     }
-    const bool gaveUp = outcome == stores::RunOutcome::NoDocument || outcome == stores::RunOutcome::Cancelled ||
-                        (outcome == stores::RunOutcome::Stopped && m_folderOfferDeclined);
+    const bool gaveUp = outcome == run::RunOutcome::NoDocument || outcome == run::RunOutcome::Cancelled ||
+                        (outcome == run::RunOutcome::Stopped && m_folderOfferDeclined);
     if (gaveUp && m_modoHost == 2) {
         m_codigoResultado = -1;
         m_view.closeWindow();
-    } else if (outcome == stores::RunOutcome::Finished) {
+    } else if (outcome == run::RunOutcome::Finished) {
         m_codigoResultado = 1;
         m_runButtonsEnabled = false;
         m_view.setRunButtonsEnabled(false);

@@ -77,7 +77,7 @@ private:
 
     bool runsAvailable() const { return !m_running && m_runButtonsEnabled; }
     void chooseDocument();
-    void runAndEnd(const std::function<stores::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run);
+    void runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run);
     bool writeOutcome();
     void tellIfNotEmpty(const std::string& problem);
     FolderSource exchangeFolderSource() const;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
-#include "stores/RunSummary.h"
+#include "run/RunSummary.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +27,7 @@ public:
     // The standard error box, with the error's own text.
     virtual void showError(const std::string& text) = 0;
     // "Proceso finalizado" with what the run did under it, and its warnings, if any, set apart.
-    virtual void showFinished(const stores::RunSummary& summary) = 0;
+    virtual void showFinished(const run::RunSummary& summary) = 0;
     // A question with two answers; true for the first (`yes`), false for the other or a close.
     virtual bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) = 0;
     // A folder dialog titled `title`, starting at `start`; nothing when cancelled.

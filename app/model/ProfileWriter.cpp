@@ -2,7 +2,7 @@
 // file half-written.
 #include "app/model/ProfileWriter.h"
 
-#include "stores/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <fstream>
 #include <iterator>
@@ -218,11 +218,11 @@ bool writeProfileString(const std::filesystem::path& link, std::string_view sect
     const std::string content = withProfileString(old, section, key, value);
 
     try {
-        stores::ReplacingFile out(file);
+        platform::ReplacingFile out(file);
         if (!out.write(content.data(), content.size())) return false;
         out.commit();
         return true;
-    } catch (const stores::RunError&) {
+    } catch (const platform::RunError&) {
         return false;
     }
 }

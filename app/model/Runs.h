@@ -3,7 +3,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
-#include "stores/RunFrontEnd.h"
+#include "run/RunFrontEnd.h"
 
 #include <filesystem>
 
@@ -19,9 +19,9 @@ struct RunPlaces {
 class Runs {
 public:
     virtual ~Runs() = default;
-    // Failures are thrown (stores::RunError).
-    virtual stores::RunOutcome exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) = 0;
-    virtual stores::RunOutcome importRun(const RunPlaces& places, stores::RunFrontEnd& frontEnd) = 0;
+    // Failures are thrown (platform::RunError).
+    virtual run::RunOutcome exportRun(const RunPlaces& places, exportrun::FrontEnd& frontEnd) = 0;
+    virtual run::RunOutcome importRun(const RunPlaces& places, run::RunFrontEnd& frontEnd) = 0;
 };
 
 }  // namespace app

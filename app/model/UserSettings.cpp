@@ -3,7 +3,7 @@
 
 #include "app/model/ProfileWriter.h"
 #include "app/model/WindowTexts.h"
-#include "stores/System.h"
+#include "platform/System.h"
 
 #include <system_error>
 
@@ -21,7 +21,7 @@ std::string storedForm(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path UserSettings::defaultFile() {
-    return stores::sys::userSettingsFolder() / kApplicationTitle / (std::string(kApplicationTitle) + ".ini");
+    return platform::userSettingsFolder() / kApplicationTitle / (std::string(kApplicationTitle) + ".ini");
 }
 
 std::optional<std::filesystem::path> UserSettings::path(std::string_view key) const {
@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> UserSettings::path(std::string_view key) co
     const auto value = unsaved != m_unsaved.end() ? std::optional(unsaved->second)
                                                   : readProfileString(m_file, kSection, key);
     if (!value || value->empty()) return std::nullopt;
-    return stores::sys::pathFromUtf8(*value);
+    return platform::pathFromUtf8(*value);
 }
 
 std::string UserSettings::set(std::string_view key, const std::filesystem::path& value) {
@@ -40,7 +40,7 @@ std::string UserSettings::set(std::string_view key, const std::filesystem::path&
         return {};
     }
     m_unsaved[std::string(key)] = storedForm(value);
-    return "No se puede guardar la configuración en " + stores::sys::pathText(m_file) +
+    return "No se puede guardar la configuración en " + platform::pathText(m_file) +
            ": se usará solo hasta que se cierre el programa.";
 }
 

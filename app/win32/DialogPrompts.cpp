@@ -3,7 +3,7 @@
 
 #include "app/model/WindowTexts.h"
 #include "app/win32/WinControls.h"
-#include "stores/RunFrontEnd.h"
+#include "run/RunFrontEnd.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -65,8 +65,8 @@ void error(HWND owner, const std::string& text) {
     MessageBoxW(owner, wide(text).c_str(), kTitle.c_str(), MB_OK | MB_ICONERROR);
 }
 
-std::string finishedText(const stores::RunSummary& summary) {
-    std::string text(stores::messages::kProcesoFinalizado);
+std::string finishedText(const run::RunSummary& summary) {
+    std::string text(run::messages::kProcesoFinalizado);
     const auto details = summary.detailLines();
     if (!details.empty()) text += "\n";
     for (const auto& line : details) text += "\n" + line;
@@ -78,7 +78,7 @@ std::string finishedText(const stores::RunSummary& summary) {
 
 // "Proceso finalizado" first, what the run did under it, the warnings after that with the warning
 // icon, never behind a button. A message box's text can be copied with Ctrl+C.
-void finished(HWND owner, const stores::RunSummary& summary) {
+void finished(HWND owner, const run::RunSummary& summary) {
     const UINT icon = summary.warningLines().empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
     MessageBoxW(owner, wide(finishedText(summary)).c_str(), kTitle.c_str(), MB_OK | icon);
 }

@@ -3,7 +3,7 @@
 // buttons, the folder dialog and the table dialog.
 #pragma once
 
-#include "stores/RunSummary.h"
+#include "run/RunSummary.h"
 
 #include <windows.h>
 
@@ -21,7 +21,7 @@ std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::filesyst
                                                  const std::filesystem::path& folder);
 void message(HWND owner, const std::string& text);
 void error(HWND owner, const std::string& text);
-void finished(HWND owner, const stores::RunSummary& summary);
+void finished(HWND owner, const run::RunSummary& summary);
 bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no);
 std::optional<std::filesystem::path> chooseFolder(HWND owner, const std::string& title,
                                                   const std::filesystem::path& start);
@@ -29,6 +29,6 @@ std::optional<std::filesystem::path> chooseTable(HWND owner, const std::string& 
                                                  const std::filesystem::path& start);
 
 // The finished box's text: "Proceso finalizado", what the run did, and its warnings set apart.
-std::string finishedText(const stores::RunSummary& summary);
+std::string finishedText(const run::RunSummary& summary);
 
 }  // namespace app::win32

@@ -1,7 +1,7 @@
 // VELTRANA.chm in HTML Help (hhctrl), the Windows help viewer.
 #include "app/win32/HelpViewer.h"
 
-#include "stores/System.h"
+#include "platform/System.h"
 
 #include <htmlhelp.h>
 
@@ -22,11 +22,11 @@ std::string HtmlHelpViewer::showContext(HWND caller, int context) {
 std::string HtmlHelpViewer::show(HWND caller, unsigned command, DWORD_PTR data) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(m_helpFile, error))
-        return "No se encuentra el archivo de ayuda " + stores::sys::pathText(m_helpFile) +
+        return "No se encuentra el archivo de ayuda " + platform::pathText(m_helpFile) +
                ". Vuelva a instalar DuzezErozaraDiruzidu para recuperarlo.";
     m_opened = true;
     if (HtmlHelpW(caller, m_helpFile.wstring().c_str(), command, data) == nullptr)
-        return "No se puede abrir la ayuda " + stores::sys::pathText(m_helpFile) + " con el visor de ayuda de Windows.";
+        return "No se puede abrir la ayuda " + platform::pathText(m_helpFile) + " con el visor de ayuda de Windows.";
     return {};
 }
 

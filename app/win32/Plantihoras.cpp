@@ -4,7 +4,7 @@
 #include "app/model/WindowTexts.h"
 #include "app/win32/DialogPrompts.h"
 #include "app/win32/WinControls.h"
-#include "stores/System.h"
+#include "platform/System.h"
 #include "text/Cp1252.h"
 
 namespace app::win32 {
@@ -14,7 +14,7 @@ constexpr COLORREF kMaroon = RGB(0x80, 0x00, 0x00);
 
 // The export run then tells that it stopped and what it left written.
 std::string nothingToChoose(const std::filesystem::path& document) {
-    return "El documento " + stores::sys::pathText(document) +
+    return "El documento " + platform::pathText(document) +
            " no ofrece ningún Marco Horario que elegir: no se puede leer o tiene menos de dos.";
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/win32/HelpViewer.h"
-#include "export/FrameChoice.h"
 #include "export/ExportRun.h"
+#include "export/FrameChoice.h"
 
 #include <windows.h>
 

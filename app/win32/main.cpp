@@ -6,8 +6,8 @@
 #include "app/win32/HelpViewer.h"
 #include "app/win32/MainForm.h"
 #include "app/win32/WinControls.h"
-#include "stores/Files.h"
-#include "stores/System.h"
+#include "platform/FileNames.h"
+#include "platform/System.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -31,7 +31,7 @@ void tellInformation(const std::string& text) {
         }
     }
     if (printed)
-        stores::sys::printText(false, text);
+        platform::printText(false, text);
     else
         MessageBoxW(nullptr, app::win32::wide(text).c_str(), app::win32::wide(app::kApplicationTitle).c_str(),
                     MB_OK | MB_ICONINFORMATION);
@@ -40,12 +40,12 @@ void tellInformation(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments = stores::sys::commandLineArguments(argc, argv);
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     if (const auto information = app::programInformation(arguments)) {
         tellInformation(*information);
         return 0;
     }
-    stores::sys::installInterruptCleanup();
+    platform::installInterruptCleanup();
     // The folder dialog needs COM in this thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        app::win32::HtmlHelpViewer help(stores::programFolder() / "VELTRANA.chm");
+        app::win32::HtmlHelpViewer help(platform::programFolder() / "VELTRANA.chm");
         app::CoreRuns runs;
         app::win32::MForm form(arguments, {runs, help, app::ModelSetup::forThisProgram(), [] { PostQuitMessage(0); }});
         // A run started by the direction word ends before the window shows; when it closed the

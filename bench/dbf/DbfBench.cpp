@@ -2,8 +2,8 @@
 // of the ASIGT layout in a temporary folder, then opens it and reads every field of every row,
 // as the import run walks its tables. Prints rows per second and the peak memory.
 // Usage: bench_dbf [ROWS]
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using stores::dbf::Table;
+using dbf::Table;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -30,9 +30,9 @@ long peakMegabytes() {
 }
 
 void writeRows(const fs::path& dir, long rows) {
-    using namespace stores::fields;
-    stores::createExchangeTable(dir, stores::tables::ASIGT);
-    Table table = Table::open(dir, stores::tables::ASIGT);
+    using namespace exchange::fields;
+    exchange::createExchangeTable(dir, exchange::tables::ASIGT);
+    Table table = Table::open(dir, exchange::tables::ASIGT);
     for (long i = 0; i < rows; ++i) {
         const std::string n = std::to_string(i);
         table.append();
@@ -55,7 +55,7 @@ void writeRows(const fs::path& dir, long rows) {
 
 // Reads every field as text, the way the import run builds its maps.
 std::size_t readRows(const fs::path& dir, long& rows) {
-    Table table = Table::open(dir, stores::tables::ASIGT, stores::dbf::OpenMode::Exclusive);
+    Table table = Table::open(dir, exchange::tables::ASIGT, dbf::OpenMode::Exclusive);
     const int fieldCount = static_cast<int>(table.fields().size());
     std::size_t characters = 0;
     rows = 0;

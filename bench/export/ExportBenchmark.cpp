@@ -11,9 +11,9 @@
 // the other schools, unit names are the same in every school, and teachers' initials collide
 // often, so the distinct-code searches and the repeated-name checks get real work.
 #include "bench/BenchProcess.h"
+#include "dbf/Table.h"
+#include "exchange/ExchangeDocument.h"
 #include "export/ExportRun.h"
-#include "stores/ExchangeDocument.h"
-#include "stores/dbf/Table.h"
 #include "text/Cp1252.h"
 
 
@@ -130,7 +130,7 @@ void writeDocument(const std::filesystem::path& file, int scale) {
 }
 
 void writeReferenceTable(const std::filesystem::path& dir) {
-    using namespace stores::dbf;
+    using namespace dbf;
     TableDef def{"NIVELEX.DBF",
                  {{"X_OFERTAMATRIG", FieldType::Integer, 0},
                   {"NIVEL_ABREV", FieldType::Character, 5},
@@ -170,7 +170,7 @@ long documentMegabytes(const std::filesystem::path& document) {
     const long before = residentMegabytes();
     long loaded = 0;
     {
-        auto doc = stores::ExchangeDocument::load(document);
+        auto doc = exchange::ExchangeDocument::load(document);
         loaded = residentMegabytes();
     }
     bench::trimHeap();
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
             times.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             runPeak = std::max(runPeak, peakMegabytes() - before);
-            if (outcome != stores::RunOutcome::Finished) {
+            if (outcome != run::RunOutcome::Finished) {
                 std::cerr << "La exportación no terminó: " << frontEnd.last << "\n";
                 return 1;
             }

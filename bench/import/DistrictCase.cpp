@@ -1,8 +1,8 @@
 // Writes the generated district through the table engine, row by row.
 #include "DistrictCase.h"
 
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 
 #include <fstream>
 #include <string>
@@ -10,9 +10,9 @@
 namespace bench {
 namespace {
 
-namespace fields = stores::fields;
-namespace tables = stores::tables;
-using stores::dbf::Table;
+namespace fields = exchange::fields;
+namespace tables = exchange::tables;
+using dbf::Table;
 
 constexpr int kSubjectsPerGroup = 40;
 constexpr int kActivities = 10;
@@ -24,8 +24,8 @@ std::string num(std::int64_t n) { return std::to_string(n); }
 
 template <typename Fill>
 void writeTable(const std::filesystem::path& dir, std::string_view name, std::int64_t rows, Fill fill) {
-    stores::createExchangeTable(dir, name);
-    auto table = Table::open(dir, name, stores::dbf::OpenMode::Exclusive);
+    exchange::createExchangeTable(dir, name);
+    auto table = Table::open(dir, name, dbf::OpenMode::Exclusive);
     for (std::int64_t i = 0; i < rows; ++i) {
         table.append();
         fill(table, i);
@@ -57,15 +57,15 @@ void writeSlots(const std::filesystem::path& dir) {
 }
 
 void writeSolution(const std::filesystem::path& dir, const CaseSize& size) {
-    using stores::dbf::FieldType;
+    using dbf::FieldType;
     Table::create(dir, {"SOLUC.DBF",
                         {{"PROF", FieldType::Character, 10}, {"DIA", FieldType::Integer, 0},
                          {"HORA", FieldType::Integer, 0}, {"MARCO", FieldType::Character, 1},
                          {"ASIG", FieldType::Character, 10}, {"CODGRUPO", FieldType::Character, 10},
                          {"TAREA", FieldType::Character, 12}, {"AULA", FieldType::Character, 10}},
                         {},
-                        stores::dbf::TableLevel::DBase4});
-    auto soluc = Table::open(dir, tables::SOLUC, stores::dbf::OpenMode::Exclusive);
+                        dbf::TableLevel::DBase4});
+    auto soluc = Table::open(dir, tables::SOLUC, dbf::OpenMode::Exclusive);
     for (std::int64_t row = 0; row < size.solutionRows; ++row) {
         const std::int64_t assignment = row / kSessionsPerAssignment % size.assignments;
         const std::int64_t session = row % kSessionsPerAssignment;

@@ -8,7 +8,7 @@
 #include "bench/BenchProcess.h"
 
 #include "import/ImportRun.h"
-#include "stores/RunError.h"
+#include "platform/RunError.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +21,7 @@
 
 namespace {
 
-class SilentFrontEnd : public stores::RunFrontEnd {
+class SilentFrontEnd : public run::RunFrontEnd {
 public:
     void showMessage(const std::string&) override {}
     void setBusy(bool) override {}
@@ -60,7 +60,7 @@ int runFactor(const std::filesystem::path& base, int factor) {
     const CpuTime cpuAfter = cpuTime();
     const double user = cpuAfter.user - cpuBefore.user;
     const double system = cpuAfter.system - cpuBefore.system;
-    if (result.outcome != stores::RunOutcome::Finished) {
+    if (result.outcome != run::RunOutcome::Finished) {
         std::cerr << "x" << factor << ": the import did not finish\n";
         return 1;
     }

@@ -1,7 +1,7 @@
 // Times the document work of both runs on documents of real shape and size: the export run's
 // walk over every field of every block, and the import run's build and save of a result.
-#include "stores/ExchangeDocument.h"
-#include "stores/XmlDocument.h"
+#include "exchange/ExchangeDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,7 +71,7 @@ void writeSchoolDocument(const std::filesystem::path& file, int recordsPerBlock)
 
 void exportWalk(const std::filesystem::path& file) {
     Stopwatch watch;
-    auto doc = stores::ExchangeDocument::load(file);
+    auto doc = exchange::ExchangeDocument::load(file);
     const std::string load = watch.lap();
     std::size_t records = 0, fields = 0, bytes = 0;
     for (const char* block : kBlocks) {
@@ -93,7 +93,7 @@ void importBuild(const std::filesystem::path& folder, int teachers, int activiti
                             "<grupo_datos seq=\"ANNO_ACADEMICO\"><dato>2024</dato></grupo_datos>"
                             "</BLOQUE_DATOS></SERVICIO>\n";
     Stopwatch watch;
-    auto doc = stores::XmlDocument::load(input);
+    auto doc = xml::XmlDocument::load(input);
     doc.documentNode().removeChild(doc.selectSingle("/SERVICIO"));
     auto root = doc.createElement("SERVICIO");
     doc.documentNode().appendChild(root);

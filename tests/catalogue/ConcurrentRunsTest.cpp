@@ -2,9 +2,9 @@
 // a folder never mixes the tables of two runs, and an import never reads tables being written.
 #include "support/Catalogue.h"
 
-#include "stores/ExchangeFolder.h"
-#include "stores/RunError.h"
-#include "stores/System.h"
+#include "exchange/ExchangeFolder.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ TEST(ConcurrentRuns, WhileARunHoldsTheFolderEveryOtherRunIsRefusedAndTouchesNoth
     const FolderImage before = imageOf(exchange);
     {
         // This test holds the folder as a run of the window or of another batch tool would.
-        auto held = stores::ExchangeFolder::take(exchange);
-        EXPECT_THROW(stores::ExchangeFolder::take(exchange), stores::RunError) << "within one process too";
+        auto held = exchange::ExchangeFolder::take(exchange);
+        EXPECT_THROW(exchange::ExchangeFolder::take(exchange), platform::RunError) << "within one process too";
         for (const std::string command : {"exportar", "importar"}) {
             SCOPED_TRACE(command);
             const ToolRun run = runTool({command, document.string(), "--intercambio", exchange.string()});
@@ -38,7 +38,7 @@ TEST(ConcurrentRuns, WhileARunHoldsTheFolderEveryOtherRunIsRefusedAndTouchesNoth
             EXPECT_EQ(run.out, "");
         }
         FolderImage now = imageOf(exchange);
-        now.erase(std::string(stores::kRunLockFile));
+        now.erase(std::string(exchange::kRunLockFile));
         EXPECT_TRUE(now == before) << "a refused run changed the folder";
         EXPECT_FALSE(fs::exists(scratch.path() / "ZuzezivedOvivizucentro.xml"));
     }

@@ -2,9 +2,9 @@
 // over the tables of an earlier export. The outcomes are the export section of docs/bad-inputs.md.
 #include "support/Catalogue.h"
 
-#include "stores/ExchangeFolder.h"
+#include "exchange/ExchangeFolder.h"
 
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct Surroundings {
     std::vector<std::string> options;
     std::string shellSetup;
     std::unique_ptr<HeldFile> held;
-    std::optional<stores::ExchangeFolder> busy;  // the folder as another run holds it
+    std::optional<exchange::ExchangeFolder> busy;  // the folder as another run holds it
     std::vector<fs::path> readOnly;
 };
 
@@ -225,7 +225,7 @@ std::vector<Case> cases() {
          }},
         {"Another conversion is using the exchange directory", school,
          [](const Places& p, Surroundings& s) {
-             s.busy = stores::ExchangeFolder::take(p.exchange);
+             s.busy = exchange::ExchangeFolder::take(p.exchange);
          }},
         {"What an export that died left: its hidden work folder and a temporary file", school,
          [](const Places& p, Surroundings&) {
@@ -253,12 +253,12 @@ std::vector<Case> cases() {
          }},
         {"Reference table without the field NIVEL_ABREV", school,
          [](const Places& p, Surroundings& s) {
-             using stores::dbf::FieldType;
-             stores::dbf::Table::create(p.folder, {"NIVELEX.DBF",
+             using dbf::FieldType;
+             dbf::Table::create(p.folder, {"NIVELEX.DBF",
                                                    {{"X_OFERTAMATRIG", FieldType::Integer, 0},
                                                     {"ESTUDIO", FieldType::Character, 40}},
                                                    {},
-                                                   stores::dbf::TableLevel::DBase7});
+                                                   dbf::TableLevel::DBase7});
              s.options = {"--nivelex", (p.folder / "NIVELEX.DBF").string()};
          }},
     };
@@ -288,7 +288,7 @@ TEST(BadInputs, ExportOutcomesAreTheDocumentedOnes) {
         if (c.prepare) c.prepare(places, around);
         const bool exchangeExists = fs::is_directory(places.exchange);
         FolderImage before = exchangeExists ? imageOf(places.exchange) : FolderImage{};
-        before.erase(std::string(stores::kRunLockFile));  // another run's, gone with it
+        before.erase(std::string(exchange::kRunLockFile));  // another run's, gone with it
 
         std::vector<std::string> words = {"exportar", places.document.string(), "--intercambio",
                                           places.exchange.string()};

@@ -3,11 +3,11 @@
 // section of docs/bad-inputs.md.
 #include "support/Catalogue.h"
 
-#include "stores/ExchangeFolder.h"
+#include "exchange/ExchangeFolder.h"
 
-#include "stores/RunError.h"
-#include "stores/XmlDocument.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "platform/RunError.h"
+#include "xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ namespace {
 
 using namespace catalogue;
 namespace fs = std::filesystem;
-using stores::dbf::FieldType;
-using stores::dbf::Table;
+using dbf::FieldType;
+using dbf::Table;
 
 const std::string kEarlierResult = "resultado anterior\n";
 
@@ -35,7 +35,7 @@ struct Places {
 struct Surroundings {
     std::string shellSetup;
     std::unique_ptr<HeldFile> held;
-    std::optional<stores::ExchangeFolder> busy;  // the folder as another run holds it
+    std::optional<exchange::ExchangeFolder> busy;  // the folder as another run holds it
     std::vector<fs::path> readOnly;
 };
 
@@ -68,7 +68,7 @@ const std::vector<SolucField> kSolucFields = {
 // Writes SOLUC.DBF with these fields (those of kSolucFields, by default) and rows.
 void writeSoluc(const fs::path& dir, const std::vector<Lesson>& lessons,
                 std::vector<SolucField> fields = kSolucFields) {
-    stores::dbf::TableDef def{"SOLUC.DBF", {}, {}, stores::dbf::TableLevel::DBase4};
+    dbf::TableDef def{"SOLUC.DBF", {}, {}, dbf::TableLevel::DBase4};
     for (const auto& f : fields) def.fields.push_back({f.name, f.type, f.width});
     Table::create(dir, def);
     auto table = Table::open(dir, "SOLUC.DBF");
@@ -215,7 +215,7 @@ std::vector<Case> cases() {
              std::ofstream(p.exchange) << "KTEMP";
          }},
         {"Another conversion is using the exchange directory", [](const Places& p, Surroundings& s) {
-             s.busy = stores::ExchangeFolder::take(p.exchange);
+             s.busy = exchange::ExchangeFolder::take(p.exchange);
          }},
         {"Exchange directory missing", [](const Places& p, Surroundings&) { fs::remove_all(p.exchange); }},
         {"Exchange directory read-only (the import only reads there)", [](const Places& p, Surroundings& s) {
@@ -237,12 +237,12 @@ std::string describeResult(const fs::path& result) {
     const std::string bytes = ScratchFolder::read(result);
     if (bytes == kEarlierResult) return "resultado anterior, sin cambios";
     try {
-        auto document = stores::XmlDocument::load(result);
+        auto document = xml::XmlDocument::load(result);
         const std::string teachers =
             "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"HORARIOS_REGULARES\"]/grupo_datos";
         return "resultado nuevo: " + std::to_string(document.select(teachers).size()) + " profesores, " +
                std::to_string(document.select(teachers + "/grupo_datos").size()) + " actividades";
-    } catch (const stores::RunError& e) {
+    } catch (const platform::RunError& e) {
         return std::string("resultado ilegible: ") + e.what();
     }
 }
@@ -274,7 +274,7 @@ TEST(BadInputs, ImportOutcomesAreTheDocumentedOnes) {
         c.prepare(places, around);
         const bool exchangeExists = fs::is_directory(places.exchange);
         FolderImage tablesBefore = exchangeExists ? imageOf(places.exchange) : FolderImage{};
-        tablesBefore.erase(std::string(stores::kRunLockFile));  // another run's, gone with it
+        tablesBefore.erase(std::string(exchange::kRunLockFile));  // another run's, gone with it
 
         const ToolRun run = runTool({"importar", places.document.string(), "--intercambio",
                                      places.exchange.string()},

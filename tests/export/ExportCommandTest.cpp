@@ -2,7 +2,7 @@
 // back with an independent dBase reader, and the command's refusals.
 #include "support/ExportFixture.h"
 
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
 
 #include <gtest/gtest.h>
 

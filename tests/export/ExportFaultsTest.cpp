@@ -4,9 +4,9 @@
 // independent reader (dbfread).
 #include "support/ExportFixture.h"
 
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Testing.h"
+#include "dbf/Testing.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/RunError.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ using exporttest::ExportFixture;
 namespace fs = std::filesystem;
 
 struct FailingWrites {
-    explicit FailingWrites(std::uint64_t bytes) { stores::dbf::testing::failWritesAfter(bytes); }
-    ~FailingWrites() { stores::dbf::testing::stopFailingWrites(); }
+    explicit FailingWrites(std::uint64_t bytes) { dbf::testing::failWritesAfter(bytes); }
+    ~FailingWrites() { dbf::testing::stopFailingWrites(); }
 };
 
 std::vector<Block> school() {
@@ -103,14 +103,14 @@ bool isStep(const std::string& name) {
     return std::find(kSteps.begin(), kSteps.end(), name) != kSteps.end();
 }
 
-stores::RunOutcome runSchool(ExportFixture& fixture) {
+run::RunOutcome runSchool(ExportFixture& fixture) {
     fixture.frontEnd.answers.push_back(exporttest::chosen({"ORD", "INT"}));
     return fixture.run(school());
 }
 
 TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
     ExportFixture complete;
-    ASSERT_EQ(runSchool(complete), stores::RunOutcome::Finished);
+    ASSERT_EQ(runSchool(complete), run::RunOutcome::Finished);
     const auto finished = readWithDbfread(complete.exchangeDir());
     ASSERT_EQ(finished.size(), 9u);
 
@@ -122,15 +122,15 @@ TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
     for (std::uint64_t budget = 0;; budget += 211) {
         SCOPED_TRACE("writes fail after " + std::to_string(budget) + " bytes");
         ExportFixture fixture;
-        ASSERT_EQ(fixture.run(earlierSchool()), stores::RunOutcome::Finished);
+        ASSERT_EQ(fixture.run(earlierSchool()), run::RunOutcome::Finished);
         const auto& dir = fixture.exchangeDir();
         const auto before = imageOf(dir);
         std::string message;
         {
             FailingWrites failing(budget);
             try {
-                EXPECT_EQ(runSchool(fixture), stores::RunOutcome::Finished);
-            } catch (const stores::RunError& e) {
+                EXPECT_EQ(runSchool(fixture), run::RunOutcome::Finished);
+            } catch (const platform::RunError& e) {
                 message = e.what();
             }
         }
@@ -147,7 +147,7 @@ TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
         EXPECT_EQ(imageOf(dir), before);
     }
     std::set<std::string> all;
-    for (const auto table : stores::exchangeTablesInCreationOrder()) all.insert(std::string(table));
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) all.insert(std::string(table));
     EXPECT_EQ(stoppedIn, all);
 }
 

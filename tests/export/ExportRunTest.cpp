@@ -2,8 +2,8 @@
 // directory.
 #include "support/ExportFixture.h"
 
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/RunError.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 using exporttest::ExportFixture;
 using exporttest::oneFrame;
-using stores::RunOutcome;
+using run::RunOutcome;
 
 // Stands for the tables of an earlier run: must be there, unchanged, after a refused run.
 void writeEarlierTable(const ExportFixture& fixture) {
@@ -114,7 +114,7 @@ TEST(ExportRun, ADocumentThatCannotBeUsedTouchesNoTable) {
             try {
                 fixture.runXml(c.xml);
                 FAIL() << "a broken document was used";
-            } catch (const stores::RunError& error) {
+            } catch (const platform::RunError& error) {
                 EXPECT_NE(std::string(error.what()).find(fixture.document().string()), std::string::npos)
                     << error.what();
             }
@@ -133,10 +133,10 @@ TEST(ExportRun, AFinishedRunReplacesAllNineTables) {
     EXPECT_EQ(fixture.run({oneFrame()}), RunOutcome::Finished);
     EXPECT_EQ(fixture.frontEnd.messages, std::vector<std::string>{"Proceso finalizado"});
     EXPECT_EQ(fixture.frontEnd.busyCalls, (std::vector<bool>{true, false}));
-    for (const auto table : stores::exchangeTablesInCreationOrder()) {
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) {
         SCOPED_TRACE(std::string(table));
-        const auto field = stores::exchangeTable(table).fields.front().name;
-        const std::size_t expected = table == stores::tables::PERIODOS ? 1 : 0;
+        const auto field = exchange::exchangeTable(table).fields.front().name;
+        const std::size_t expected = table == exchange::tables::PERIODOS ? 1 : 0;
         EXPECT_EQ(fixture.rows(std::string(table), {field}).size(), expected);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "asignomt.mdx"));
@@ -154,7 +154,7 @@ TEST(ExportRun, ARunAfterAFailedOneStartsWithFreshLists) {
                                                  oneFrame()};
     auto broken = good;
     broken[1].records.push_back({"uno", "Otro"});
-    EXPECT_THROW(fixture.run(broken), stores::RunError);
+    EXPECT_THROW(fixture.run(broken), platform::RunError);
     EXPECT_EQ(fixture.run(good), RunOutcome::Finished);
     EXPECT_EQ(fixture.rows("ASIGNOMT", {"COD"}), (std::vector<std::string>{"EF", "EF1"}));
     EXPECT_EQ(fixture.rows("CURSOST", {"CLAVE"}), std::vector<std::string>{"3001"});

@@ -1,7 +1,7 @@
 // The activity step: activities appended behind the subjects with their own codes.
 #include "support/ExportFixture.h"
 
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(ExportarActividades, AppendsTheActivitiesWithTheirOwnCodes) {
                                         "LC|Lectura|Lectura compartida|LC",
                                         "REUNIONDEP|Reunión|Reunión de departamento|REUNIONDEPTO",
                                         "TUT|||TUT"}));
-    auto table = stores::dbf::Table::open(fixture.exchangeDir(), "ASIGNOMT");
+    auto table = dbf::Table::open(fixture.exchangeDir(), "ASIGNOMT");
     std::vector<bool> estarea;
     for (table.first(); !table.atEnd(); table.next()) estarea.push_back(table.logical("ESTAREA"));
     EXPECT_EQ(estarea, (std::vector<bool>{false, true, true, true, true}));

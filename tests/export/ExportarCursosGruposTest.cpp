@@ -1,7 +1,7 @@
 // The courses with their level and study from the reference table, and the class groups.
 #include "support/ExportFixture.h"
 
-#include "stores/RunError.h"
+#include "platform/RunError.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST(ExportarCursosGrupos, ACourseKeyThatIsNoNumberEndsTheRunAndNamesTheRecord) 
                      {"UNIDADES", {{"G1", "1A", "3001"}}},
                      oneFrame()});
         FAIL() << "the run went on";
-    } catch (const stores::RunError& error) {
+    } catch (const platform::RunError& error) {
         EXPECT_STREQ(error.what(),
                      "ExportarCursosGrupos: la clave de curso «1A» del registro 3 de "
                      "CURSOS_DEL_CENTRO no es un número entero. No se ha modificado ninguna tabla.");

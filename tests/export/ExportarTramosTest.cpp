@@ -2,7 +2,7 @@
 // numbers by start time, and the periods.
 #include "support/ExportFixture.h"
 
-#include "stores/RunError.h"
+#include "platform/RunError.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(ExportarTramos, ASlotTimeThatIsNoNumberEndsTheRun) {
                      slotBlock({{{"S1", "1ª", "540", "600", "ORD"},
                                  {"S2", "2ª", "9:00", "660", "ORD"}}})});
         FAIL() << "the run went on";
-    } catch (const stores::RunError& error) {
+    } catch (const platform::RunError& error) {
         EXPECT_STREQ(error.what(),
                      "ExportarTramos: la hora de inicio «9:00» del registro 2 de "
                      "TRAMOS_HORARIOS no es un número entero de minutos. No se ha modificado "
@@ -131,7 +131,7 @@ TEST(ExportarTramos, AsksAgainUntilTheChoiceIsValid) {
         fixture.run({frames({"ORD", "INT", "TAR"}),
                      slotBlock({slotsOf("TAR", 1, 900), slotsOf("INT", 1, 480),
                                 slotsOf("ORD", 1, 540)})});
-    EXPECT_EQ(outcome, stores::RunOutcome::Finished);
+    EXPECT_EQ(outcome, run::RunOutcome::Finished);
     EXPECT_EQ(fixture.frontEnd.questions, 3);
     EXPECT_EQ(fixture.rows("DIASHORAST", kGrid)[0], "11|1|1|TAR|1");
     EXPECT_EQ(fixture.rows("DIASHORAST", kGrid)[1], "11|1|1|ORD|0");
@@ -172,7 +172,7 @@ TEST(ExportarTramos, AQuestionGivenUpStopsTheRunBeforeAnyTableIsTouched) {
     exporttest::writeFile(fixture.exchangeDir() / "DIASHORAST.DBF", "tabla anterior");
     const auto outcome = fixture.run({{"MATERIAS", {{"3001", "M1", "Dibujo"}}},
                                       frames({"ORD", "INT"}), slotBlock({slotsOf("ORD", 1, 540)})});
-    EXPECT_EQ(outcome, stores::RunOutcome::Cancelled);
+    EXPECT_EQ(outcome, run::RunOutcome::Cancelled);
     EXPECT_EQ(fixture.frontEnd.messages,
               std::vector<std::string>{
                   "Exportación cancelada: no se ha elegido ningún marco horario. No se ha "

@@ -1,5 +1,5 @@
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 #include "support/ImportFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace {
 
 using namespace importtest;
-namespace tables = stores::tables;
+namespace tables = exchange::tables;
 
 const std::string kStandin = std::string(BIN_DIR) + "/horavia-standin";
 
@@ -34,7 +34,7 @@ void writeExportedTables(const std::filesystem::path& dir) {
         for (const char* group : {"1A", "1B", "2A"})
             assignments.push_back({{"CASIG", subject}, {"CGRUP", group}});
     writeExchangeTable(dir, tables::ASIGT, assignments);
-    auto asigt = stores::dbf::Table::open(dir, tables::ASIGT, stores::dbf::OpenMode::Exclusive);
+    auto asigt = dbf::Table::open(dir, tables::ASIGT, dbf::OpenMode::Exclusive);
     for (asigt.first(); !asigt.atEnd(); asigt.next()) {
         asigt.edit();
         asigt.setFloat("HORAS", 4);
@@ -49,7 +49,7 @@ struct Placed {
 
 std::vector<Placed> readSolution(const std::filesystem::path& dir) {
     std::vector<Placed> rows;
-    auto soluc = stores::dbf::Table::open(dir, tables::SOLUC);
+    auto soluc = dbf::Table::open(dir, tables::SOLUC);
     for (soluc.first(); !soluc.atEnd(); soluc.next())
         rows.push_back({soluc.text("PROF"), soluc.text("DIA"), soluc.text("HORA"), soluc.text("MARCO"),
                         soluc.text("ASIG"), soluc.text("CODGRUPO"), soluc.text("AULA")});

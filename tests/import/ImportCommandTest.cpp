@@ -1,4 +1,4 @@
-#include "stores/TableCatalogue.h"
+#include "exchange/TableCatalogue.h"
 #include "support/ImportFixture.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 namespace {
 
 using namespace importtest;
-namespace tables = stores::tables;
+namespace tables = exchange::tables;
 
 const std::string kCli = std::string(BIN_DIR) + "/DuzezErozaraDiruzidu-cli";
 

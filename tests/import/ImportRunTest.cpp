@@ -1,7 +1,7 @@
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 #include "import/ImportRun.h"
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "platform/RunError.h"
 #include "support/ImportFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 namespace {
 
 using namespace importtest;
-namespace tables = stores::tables;
-using stores::RunOutcome;
+namespace tables = exchange::tables;
+using run::RunOutcome;
 
 const std::function<std::string()> kFecha = [] { return std::string("11/12/2025 10:40:00"); };
 
@@ -49,7 +49,7 @@ Run runImport(const std::filesystem::path& document, const std::filesystem::path
     Run run;
     try {
         run.result = importrun::runImport({document, exchangeDir, kFecha}, frontEnd);
-    } catch (const stores::RunError& e) {
+    } catch (const platform::RunError& e) {
         run.error = e.what();
     }
     run.events = frontEnd.events;
@@ -61,7 +61,7 @@ void expectTablesReleased(const std::filesystem::path& dir) {
     for (const auto table : {tables::SOLUC, tables::GRUPOST, tables::CURSOST, tables::PROFT,
                              tables::AULAT, tables::ASIGNOMT, tables::DIASHORAST, tables::ASIGT}) {
         if (!std::filesystem::exists(dir / (std::string(table) + ".DBF"))) continue;
-        EXPECT_NO_THROW(stores::dbf::Table::open(dir, table, stores::dbf::OpenMode::Exclusive)) << table;
+        EXPECT_NO_THROW(dbf::Table::open(dir, table, dbf::OpenMode::Exclusive)) << table;
     }
 }
 

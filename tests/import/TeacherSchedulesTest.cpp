@@ -1,7 +1,7 @@
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 #include "import/ImportRun.h"
 #include "import/SolutionLessons.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
 #include "support/ImportFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace {
 
 using namespace importtest;
-namespace tables = stores::tables;
+namespace tables = exchange::tables;
 
 // Five teachers; SOLUC mixes their rows and holds one of a teacher PROFT does not know. The
 // lookup tables carry a second row for several keys, which must never be the one taken.
@@ -73,7 +73,7 @@ std::filesystem::path importSchool(const ScratchFolder& dir) {
     RecordingFrontEnd frontEnd;
     const auto result = importrun::runImport(
         {document, dir.path(), [] { return std::string("11/12/2025 10:40:00"); }}, frontEnd);
-    EXPECT_EQ(result.outcome, stores::RunOutcome::Finished);
+    EXPECT_EQ(result.outcome, run::RunOutcome::Finished);
     return result.resultFile;
 }
 
@@ -156,7 +156,7 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     ScratchFolder dir;
     writeSchool(dir.path());
     const std::unordered_set<std::string> teachers = {"GLA", "O'NE", "NOL", "CER", "gla", "ZZZ", "GL"};
-    auto soluc = stores::dbf::Table::open(dir.path(), tables::SOLUC);
+    auto soluc = dbf::Table::open(dir.path(), tables::SOLUC);
     importrun::ImportTally tally;
     const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally);
     const std::pair<const char*, const char*> filters[] = {

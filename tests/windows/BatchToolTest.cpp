@@ -1,10 +1,10 @@
 // The batch tool on Windows, as a separate program: names in any language from the command line
 // to the result, UTF-8 on a redirected output, the run lock against a second run and after a
 // crashed one, and tables that another process holds refused with the same words as on Linux.
-#include "stores/ExchangeFolder.h"
-#include "stores/System.h"
-#include "stores/dbf/Table.h"
-#include "stores/support/ScratchFolder.h"
+#include "dbf/Table.h"
+#include "exchange/ExchangeFolder.h"
+#include "platform/System.h"
+#include "support/ScratchFolder.h"
 #include "support/WindowsProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sys = stores::sys;
 using testsupport::ScratchFolder;
 
 const fs::path kCli = wintest::binFolder() / "DuzezErozaraDiruzidu-cli.exe";
@@ -27,14 +26,14 @@ const std::string kDocumentName = "hor\xC3\xA1rio \xC3\xB1 \xE2\x82\xAC.xml";
 
 struct Places {
     ScratchFolder scratch;
-    fs::path folder = scratch.path() / sys::pathFromUtf8(kFolderName);
-    fs::path exchange = folder / sys::pathFromUtf8("KTEMP \xC3\xB1");
-    fs::path document = folder / sys::pathFromUtf8(kDocumentName);
+    fs::path folder = scratch.path() / platform::pathFromUtf8(kFolderName);
+    fs::path exchange = folder / platform::pathFromUtf8("KTEMP \xC3\xB1");
+    fs::path document = folder / platform::pathFromUtf8(kDocumentName);
     Places() {
         fs::create_directories(exchange);
         fs::copy_file(fs::path(EXAMPLES_DIR) / "instituto.xml", document);
     }
-    std::string text(const fs::path& path) const { return sys::pathText(path); }
+    std::string text(const fs::path& path) const { return platform::pathText(path); }
 };
 
 wintest::Finished exportar(const Places& p) {
@@ -55,7 +54,7 @@ TEST(BatchTool, DocumentAndFoldersNamedInAnyLanguageGoTheWholeWayRound) {
     const auto imported = importar(p);
     ASSERT_EQ(imported.status, 0u) << imported.err;
 
-    const fs::path result = p.folder / sys::pathFromUtf8("ZuzezivedOvivizu" + kDocumentName);
+    const fs::path result = p.folder / platform::pathFromUtf8("ZuzezivedOvivizu" + kDocumentName);
     ASSERT_TRUE(fs::exists(result));
     // Redirected output is UTF-8: the result's path, as the second line, byte for byte.
     EXPECT_EQ(imported.out.rfind("Proceso finalizado\n" + p.text(result) + "\n", 0), 0u) << imported.out;
@@ -68,7 +67,7 @@ TEST(BatchTool, DocumentAndFoldersNamedInAnyLanguageGoTheWholeWayRound) {
 
 TEST(BatchTool, MessagesNamingFilesAreUtf8WhenRedirected) {
     Places p;
-    const auto missing = p.folder / sys::pathFromUtf8("no est\xC3\xA1.xml");
+    const auto missing = p.folder / platform::pathFromUtf8("no est\xC3\xA1.xml");
     const auto stopped = wintest::run(kCli, {"importar", p.text(missing), "--intercambio", p.text(p.exchange)});
     EXPECT_EQ(stopped.status, 1u);
     EXPECT_EQ(stopped.err, "No existe archivo\n" + p.text(missing) + "\n");
@@ -86,12 +85,12 @@ TEST(Helper, HoldsWhatItIsToldUntilEnded) {
     if (wintest::helperReadyEvent().empty()) GTEST_SKIP() << "a helper of the other tests";
     const fs::path dir = wintest::variable(L"DZD_DIR");
     const std::wstring what = wintest::variable(L"DZD_HOLD");
-    std::optional<stores::dbf::Table> table;
-    std::optional<stores::ExchangeFolder> folder;
-    if (what == L"exclusive") table = stores::dbf::Table::open(dir, wintest::utf8(wintest::variable(L"DZD_TABLE")),
-                                                               stores::dbf::OpenMode::Exclusive);
-    else if (what == L"shared") table = stores::dbf::Table::open(dir, wintest::utf8(wintest::variable(L"DZD_TABLE")));
-    else folder = stores::ExchangeFolder::take(dir);
+    std::optional<dbf::Table> table;
+    std::optional<exchange::ExchangeFolder> folder;
+    if (what == L"exclusive") table = dbf::Table::open(dir, wintest::utf8(wintest::variable(L"DZD_TABLE")),
+                                                               dbf::OpenMode::Exclusive);
+    else if (what == L"shared") table = dbf::Table::open(dir, wintest::utf8(wintest::variable(L"DZD_TABLE")));
+    else folder = exchange::ExchangeFolder::take(dir);
     wintest::holdUntilEnded();
 }
 
@@ -113,7 +112,7 @@ TEST(BatchTool, ASecondRunIsRefusedAndACrashedRunBlocksNothing) {
     running.kill();
     const auto after = exportar(p);
     EXPECT_EQ(after.status, 0u) << after.err;
-    EXPECT_FALSE(fs::exists(p.exchange / std::string(stores::kRunLockFile)));
+    EXPECT_FALSE(fs::exists(p.exchange / std::string(exchange::kRunLockFile)));
 }
 
 // The same texts as the Linux build gives for a table another program holds.

@@ -2,8 +2,8 @@
 // change it makes to the exchange folder, leaves the earlier tables or the new ones, never a
 // mixture; the next run cleans up after it. The same test hook as on Linux
 // (CONVERTER_TEST_KILL_AT, CONVERTER_TEST_TERM_AT, CONVERTER_TEST_FAIL_AT).
-#include "stores/System.h"
-#include "stores/support/ScratchFolder.h"
+#include "platform/System.h"
+#include "support/ScratchFolder.h"
 #include "support/WindowsProcess.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sys = stores::sys;
 using testsupport::ScratchFolder;
 
 const fs::path kCli = wintest::binFolder() / "DuzezErozaraDiruzidu-cli.exe";
@@ -22,14 +21,14 @@ const fs::path kCli = wintest::binFolder() / "DuzezErozaraDiruzidu-cli.exe";
 std::map<std::string, std::string> imageOf(const fs::path& folder) {
     std::map<std::string, std::string> image;
     for (const auto& entry : fs::directory_iterator(folder))
-        image[sys::fileNameOf(entry.path())] = entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
+        image[platform::fileNameOf(entry.path())] = entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
     return image;
 }
 
 wintest::Finished exportFrame(const fs::path& exchange, const char* frame,
                               const std::map<std::wstring, std::wstring>& environment = {}) {
-    return wintest::run(kCli, {"exportar", sys::pathText(fs::path(EXAMPLES_DIR) / "instituto.xml"), "--marco", frame,
-                               "--intercambio", sys::pathText(exchange)},
+    return wintest::run(kCli, {"exportar", platform::pathText(fs::path(EXAMPLES_DIR) / "instituto.xml"), "--marco", frame,
+                               "--intercambio", platform::pathText(exchange)},
                         environment);
 }
 

@@ -1,8 +1,8 @@
 // Ctrl-C, Ctrl-Break and the console's close end a run on Windows without leaving its temporary
 // files behind: the console control handler removes what the run registered.
-#include "stores/ReplacingFile.h"
-#include "stores/System.h"
-#include "stores/support/ScratchFolder.h"
+#include "platform/ReplacingFile.h"
+#include "platform/System.h"
+#include "support/ScratchFolder.h"
 #include "support/WindowsProcess.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ constexpr int kNoConsole = 4;
 // which it sends to its own console once the test says so.
 TEST(InterruptHelper, WritesAResultUntilInterrupted) {
     if (wintest::helperReadyEvent().empty()) GTEST_SKIP() << "a helper of the other tests";
-    stores::sys::installInterruptCleanup();
-    stores::ReplacingFile out(fs::path(wintest::variable(L"DZD_DIR")) / "resultado.xml");
+    platform::installInterruptCleanup();
+    platform::ReplacingFile out(fs::path(wintest::variable(L"DZD_DIR")) / "resultado.xml");
     out.write("<a>", 3);
     const HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, wintest::variable(L"DZD_GO").c_str());
     const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, wintest::helperReadyEvent().c_str());

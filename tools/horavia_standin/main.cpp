@@ -2,10 +2,10 @@
 // export run wrote in the exchange directory and writes SOLUC.DBF, the solved timetable, there.
 #include "Timetabler.h"
 
-#include "stores/RunError.h"
-#include "stores/System.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 #include "text/Clipper.h"
 
 #include <cmath>
@@ -17,9 +17,9 @@
 
 namespace {
 
-namespace fields = stores::fields;
-namespace tables = stores::tables;
-using stores::dbf::Table;
+namespace fields = exchange::fields;
+namespace tables = exchange::tables;
+using dbf::Table;
 
 constexpr std::uint64_t kDefaultSeed = 20240901;
 
@@ -52,20 +52,20 @@ standin::Problem readProblem(const std::filesystem::path& dir) {
     return problem;
 }
 
-stores::dbf::TableDef solucLayout() {
-    using stores::dbf::FieldType;
+dbf::TableDef solucLayout() {
+    using dbf::FieldType;
     return {"SOLUC.DBF",
             {{"PROF", FieldType::Character, 10}, {"DIA", FieldType::Integer, 0},
              {"HORA", FieldType::Integer, 0}, {"MARCO", FieldType::Character, 1},
              {"ASIG", FieldType::Character, 10}, {"CODGRUPO", FieldType::Character, 10},
              {"TAREA", FieldType::Character, 12}, {"AULA", FieldType::Character, 10}},
             {},
-            stores::dbf::TableLevel::DBase4};
+            dbf::TableLevel::DBase4};
 }
 
 void writeSolution(const std::filesystem::path& dir, const std::vector<standin::SolutionRow>& rows) {
     Table::create(dir, solucLayout());
-    auto soluc = Table::open(dir, tables::SOLUC, stores::dbf::OpenMode::Exclusive);
+    auto soluc = Table::open(dir, tables::SOLUC, dbf::OpenMode::Exclusive);
     for (const auto& row : rows) {
         soluc.append();
         soluc.setText(fields::PROF, row.prof);
@@ -82,7 +82,7 @@ void writeSolution(const std::filesystem::path& dir, const std::vector<standin::
 }
 
 int usage() {
-    stores::sys::printText(true, "Uso: horavia-standin CARPETA_INTERCAMBIO [--semilla N]\n"
+    platform::printText(true, "Uso: horavia-standin CARPETA_INTERCAMBIO [--semilla N]\n"
                                  "Resuelve las tablas exportadas de la carpeta como lo haría Horavia y escribe\n"
                                  "en ella SOLUC.DBF. La misma semilla da siempre el mismo horario.\n");
     return 2;
@@ -91,7 +91,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = stores::sys::commandLineArguments(argc, argv);
+    const std::vector<std::string> args = platform::commandLineArguments(argc, argv);
     std::filesystem::path dir;
     std::uint64_t seed = kDefaultSeed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
                 return usage();
             }
         } else if (dir.empty() && args[i].rfind("-", 0) != 0) {
-            dir = stores::sys::pathFromUtf8(args[i]);
+            dir = platform::pathFromUtf8(args[i]);
         } else {
             return usage();
         }
@@ -114,12 +114,12 @@ int main(int argc, char** argv) {
         std::size_t unplaced = 0;
         for (const auto& row : rows) unplaced += row.dia == 0 ? 1 : 0;
         // Through the system's console layer, which writes the same bytes on every system.
-        stores::sys::printText(false, "SOLUC.DBF: " + std::to_string(rows.size() - unplaced) +
+        platform::printText(false, "SOLUC.DBF: " + std::to_string(rows.size() - unplaced) +
                                           " sesiones colocadas, " + std::to_string(unplaced) +
                                           " sin colocar.\n");
         return 0;
-    } catch (const stores::RunError& e) {
-        stores::sys::printText(true, std::string(e.what()) + "\n");
+    } catch (const platform::RunError& e) {
+        platform::printText(true, std::string(e.what()) + "\n");
         return 1;
     }
 }

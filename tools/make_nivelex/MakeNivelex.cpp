@@ -1,9 +1,9 @@
 // Builds the reference table NIVELEX.DBF that ships beside the program from data/nivelex.csv
 // (UTF-8, ';' between the fields, one header line). Usage: make_nivelex CSV OUTPUT_FOLDER
-#include "stores/RunError.h"
-#include "stores/System.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/RunError.h"
+#include "platform/System.h"
 #include "text/Cp1252.h"
 
 #include <charconv>
@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using stores::RunError;
-using stores::dbf::FieldType;
+using platform::RunError;
+using dbf::FieldType;
 
 constexpr int kAbbreviationWidth = 10;
 constexpr int kStudyWidth = 120;
@@ -30,14 +30,14 @@ struct Course {
     std::string study;
 };
 
-stores::dbf::TableDef nivelexDef() {
-    using namespace stores::fields;
-    return {std::string(stores::kReferenceTableFile),
+dbf::TableDef nivelexDef() {
+    using namespace exchange::fields;
+    return {std::string(exchange::kReferenceTableFile),
             {{std::string(X_OFERTAMATRIG), FieldType::Integer, 0},
              {std::string(NIVEL_ABREV), FieldType::Character, kAbbreviationWidth},
              {std::string(ESTUDIO), FieldType::Character, kStudyWidth}},
             {},
-            stores::dbf::TableLevel::DBase7};
+            dbf::TableLevel::DBase7};
 }
 
 std::string cp1252Field(const std::string& utf8, int width, const std::string& where) {
@@ -73,13 +73,13 @@ Course parseLine(const std::string& line, const std::string& where) {
 
 std::vector<Course> readCourses(const fs::path& csv) {
     std::ifstream in(csv, std::ios::binary);
-    if (!in) throw RunError("No se puede leer " + stores::sys::pathText(csv) + ".");
+    if (!in) throw RunError("No se puede leer " + platform::pathText(csv) + ".");
     std::vector<Course> courses;
     std::set<std::int32_t> keys;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string where = stores::sys::pathText(csv) + ", línea " + std::to_string(number);
+        const std::string where = platform::pathText(csv) + ", línea " + std::to_string(number);
         if (number == 1) {
             if (line != kHeader) throw RunError(where + ": la cabecera debe ser " + kHeader + ".");
             continue;
@@ -96,22 +96,22 @@ std::vector<Course> readCourses(const fs::path& csv) {
 // The table is built in a folder of its own and moved into place complete, so a failed build
 // never leaves a partial table where the program looks for it.
 void writeTable(const std::vector<Course>& courses, const fs::path& outputDir) {
-    const fs::path work = outputDir / (".nivelex-" + std::to_string(stores::sys::processId()));
+    const fs::path work = outputDir / (".nivelex-" + std::to_string(platform::processId()));
     fs::create_directories(work);
     try {
-        stores::dbf::Table::create(work, nivelexDef());
-        auto table = stores::dbf::Table::open(work, stores::tables::NIVELEX);
+        dbf::Table::create(work, nivelexDef());
+        auto table = dbf::Table::open(work, exchange::tables::NIVELEX);
         for (const auto& course : courses) {
             table.append();
-            table.setInteger(stores::fields::X_OFERTAMATRIG, course.key);
-            table.setText(stores::fields::NIVEL_ABREV, course.abbreviation);
-            table.setText(stores::fields::ESTUDIO, course.study);
+            table.setInteger(exchange::fields::X_OFERTAMATRIG, course.key);
+            table.setText(exchange::fields::NIVEL_ABREV, course.abbreviation);
+            table.setText(exchange::fields::ESTUDIO, course.study);
         }
         table.close();
-        if (const auto error = stores::sys::renameReplacing(work / stores::kReferenceTableFile,
-                                                            outputDir / stores::kReferenceTableFile))
-            throw RunError("No se puede colocar " + stores::sys::pathText(outputDir / stores::kReferenceTableFile) +
-                           ": " + stores::sys::errorText(error) + ".");
+        if (const auto error = platform::renameReplacing(work / exchange::kReferenceTableFile,
+                                                            outputDir / exchange::kReferenceTableFile))
+            throw RunError("No se puede colocar " + platform::pathText(outputDir / exchange::kReferenceTableFile) +
+                           ": " + platform::errorText(error) + ".");
     } catch (...) {
         fs::remove_all(work);
         throw;
@@ -122,13 +122,13 @@ void writeTable(const std::vector<Course>& courses, const fs::path& outputDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = stores::sys::commandLineArguments(argc, argv);
+    const auto args = platform::commandLineArguments(argc, argv);
     if (args.size() != 2) {
         std::cerr << "Uso: make_nivelex NIVELEX.CSV CARPETA_DE_SALIDA\n";
         return 2;
     }
     try {
-        writeTable(readCourses(stores::sys::pathFromUtf8(args[0])), stores::sys::pathFromUtf8(args[1]));
+        writeTable(readCourses(platform::pathFromUtf8(args[0])), platform::pathFromUtf8(args[1]));
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

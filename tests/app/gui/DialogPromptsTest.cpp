@@ -102,7 +102,7 @@ TEST_F(DialogPrompts, FramesAreAskedInThePlantihorasDialog) {
 // "Proceso finalizado" stays the message; what the run did and its warnings come under it, in
 // the box itself, and a warning changes its icon.
 TEST_F(DialogPrompts, AFinishedRunShowsWhatItDidAndItsWarnings) {
-    stores::RunSummary summary;
+    run::RunSummary summary;
     summary.run = "importar";
     summary.exchangeDir = "/datos/KTEMP";
     summary.resultFile = "/datos/ZuzezivedOvivizuhorario.xml";

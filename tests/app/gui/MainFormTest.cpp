@@ -21,7 +21,7 @@ namespace {
 using apptest::FormKit;
 using apptest::endsWith;
 using apptest::failsWith;
-using stores::RunOutcome;
+using run::RunOutcome;
 
 template <class T>
 T* child(QWidget& form, const char* name) {
@@ -220,7 +220,7 @@ TEST_F(MainForm, HourglassWhileTheRunWorksAndDefaultCursorAfterEveryEnd) {
         busyAtMessage.push_back(QApplication::overrideCursor() &&
                                 QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     };
-    kit.runs.onExport = [](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) {
+    kit.runs.onExport = [](const app::RunPlaces&, run::RunFrontEnd& frontEnd) {
         frontEnd.setBusy(true);
         frontEnd.showMessage("paso");
         frontEnd.setBusy(false);

@@ -1,10 +1,10 @@
 // The window driving the real export and import runs on files in a temporary exchange directory
 // (KTEMP), with the reference table that the build puts beside the test program.
-#include "app/model/CoreRuns.h"
 #include "app/gui/MainForm.h"
+#include "app/model/CoreRuns.h"
 
-#include "stores/Files.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "platform/FileNames.h"
 #include "support/FrameDocuments.h"
 #include "support/Scripted.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using stores::dbf::FieldType;
+using dbf::FieldType;
 
 struct RealRuns : ::testing::Test {
     apptest::FormKit kit;
@@ -45,7 +45,7 @@ struct RealRuns : ::testing::Test {
     bool runButtonsEnabled() {
         return form->findChild<QPushButton*>("BExportar")->isEnabled() && form->findChild<QPushButton*>("BImportar")->isEnabled();
     }
-    bool inExchange(std::string_view table) { return stores::fileExistsIgnoringCase(ktemp, table); }
+    bool inExchange(std::string_view table) { return platform::fileExistsIgnoringCase(ktemp, table); }
     void exportDocument() {
         kit.prompts.files = {documentText};
         kit.prompts.frames = {{false, true, "MA\xD1""ANA    ", {}}};
@@ -53,11 +53,11 @@ struct RealRuns : ::testing::Test {
     }
     // What Horavia leaves after solving: its solution table (no lessons here).
     void writeSoluc() {
-        stores::dbf::Table::create(ktemp, {"SOLUC.DBF",
+        dbf::Table::create(ktemp, {"SOLUC.DBF",
             {{"PROF", FieldType::Character, 10}, {"DIA", FieldType::Integer, 0}, {"HORA", FieldType::Integer, 0},
              {"ASIG", FieldType::Character, 10}, {"CODGRUPO", FieldType::Character, 10},
              {"TAREA", FieldType::Character, 10}, {"MARCO", FieldType::Character, 1},
-             {"AULA", FieldType::Character, 10}}, {}, stores::dbf::TableLevel::DBase4});
+             {"AULA", FieldType::Character, 10}}, {}, dbf::TableLevel::DBase4});
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(RealRuns, ExportWritesTheTablesWithTheFramesChosenInTheDialog) {
         SCOPED_TRACE(table);
         EXPECT_TRUE(inExchange(table));
     }
-    auto periodos = stores::dbf::Table::open(ktemp, "PERIODOS");
+    auto periodos = dbf::Table::open(ktemp, "PERIODOS");
     EXPECT_EQ(periodos.rowCount(), 2);
 }
 

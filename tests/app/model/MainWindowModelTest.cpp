@@ -3,7 +3,7 @@
 // view records what the model asks of the window.
 #include "app/model/MainWindowModel.h"
 
-#include "stores/RunError.h"
+#include "platform/RunError.h"
 #include "support/ScriptedRuns.h"
 #include "support/ScriptedView.h"
 #include "support/TestFiles.h"
@@ -18,7 +18,7 @@ namespace {
 
 using apptest::endsWith;
 using apptest::failsWith;
-using stores::RunOutcome;
+using run::RunOutcome;
 using Calls = std::vector<std::string>;
 
 struct MainWindowModel : ::testing::Test {
@@ -163,14 +163,14 @@ TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
     view.files = {"/datos/h.xml"};
     view.frames = {{false, true, "TARDE     ", {}}};
     exportrun::FrameAnswer answer;
-    runs.onExport = [&](const app::RunPlaces& places, stores::RunFrontEnd& frontEnd) -> RunOutcome {
+    runs.onExport = [&](const app::RunPlaces& places, run::RunFrontEnd& frontEnd) -> RunOutcome {
         frontEnd.setBusy(true);
         frontEnd.setBusy(true);
         answer = dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(places.document);
         frontEnd.showMessage("paso");
         frontEnd.setBusy(false);
         frontEnd.setBusy(true);
-        throw stores::RunError("ExportarTramos: falta el marco");
+        throw platform::RunError("ExportarTramos: falta el marco");
     };
     model->BExportarClick();
     EXPECT_EQ(view.calls, (Calls{"centre", "open ", "busy", "frames /datos/h.xml", "message paso", "not busy",
@@ -184,7 +184,7 @@ TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
 TEST_F(MainWindowModel, AFailedRunIsToldAndTheNextOneStarts) {
     struct Case { const char* what; std::function<void()> fail; const char* error; };
     const Case cases[] = {
-        {"run error", [] { throw stores::RunError("No se puede guardar /datos/Zuzezivedovivizua.xml: disco lleno"); },
+        {"run error", [] { throw platform::RunError("No se puede guardar /datos/Zuzezivedovivizua.xml: disco lleno"); },
          "error No se puede guardar /datos/Zuzezivedovivizua.xml: disco lleno"},
         {"library error", [] { throw std::runtime_error("basic_string::_M_create"); }, "error basic_string::_M_create"},
         {"no memory", [] { throw std::bad_alloc(); }, "error No hay memoria suficiente para terminar el proceso."},
@@ -193,7 +193,7 @@ TEST_F(MainWindowModel, AFailedRunIsToldAndTheNextOneStarts) {
         SCOPED_TRACE(c.what);
         runs = {};
         start({"abrir", "1A2B"});
-        runs.onImport = [&](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) -> RunOutcome {
+        runs.onImport = [&](const app::RunPlaces&, run::RunFrontEnd& frontEnd) -> RunOutcome {
             frontEnd.setBusy(true);
             c.fail();
             return RunOutcome::Finished;

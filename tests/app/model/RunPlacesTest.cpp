@@ -5,8 +5,8 @@
 
 #include "app/model/CommandLine.h"
 #include "app/model/WindowTexts.h"
-#include "stores/RunFrontEnd.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "run/RunFrontEnd.h"
 #include "support/ScriptedRuns.h"
 #include "support/ScriptedView.h"
 #include "support/TestFiles.h"
@@ -18,15 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using stores::RunOutcome;
+using run::RunOutcome;
 using Calls = std::vector<std::string>;
 
 // A run as the real ones begin: it finds its exchange folder (or asks for another) and, when it
 // has one, finishes with a summary naming it.
-RunOutcome findFolderAndFinish(const app::RunPlaces& places, stores::RunFrontEnd& frontEnd) {
-    const auto dir = stores::usableExchangeFolder(places.exchangeDir, frontEnd, "; nada cambia.");
+RunOutcome findFolderAndFinish(const app::RunPlaces& places, run::RunFrontEnd& frontEnd) {
+    const auto dir = run::usableExchangeFolder(places.exchangeDir, frontEnd, "; nada cambia.");
     if (!dir) return RunOutcome::Stopped;
-    stores::RunSummary summary;
+    run::RunSummary summary;
     summary.run = "exportar";
     summary.exchangeDir = *dir;
     frontEnd.showFinished(summary);
@@ -64,13 +64,13 @@ struct RunPlaces : ::testing::Test {
         return dir;
     }
     static void writeReferenceTable(const fs::path& file, bool complete = true) {
-        using stores::dbf::FieldType;
-        stores::dbf::TableDef def{file.filename().string(),
+        using dbf::FieldType;
+        dbf::TableDef def{file.filename().string(),
                                   {{"X_OFERTAMATRIG", FieldType::Integer, 0}, {"ESTUDIO", FieldType::Character, 40}},
                                   {},
-                                  stores::dbf::TableLevel::DBase7};
+                                  dbf::TableLevel::DBase7};
         if (complete) def.fields.push_back({"NIVEL_ABREV", FieldType::Character, 5});
-        stores::dbf::Table::create(file.parent_path(), def);
+        dbf::Table::create(file.parent_path(), def);
     }
     fs::path exportedIn() {
         view.files = {folder / "centro.xml"};

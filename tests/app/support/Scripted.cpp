@@ -23,7 +23,7 @@ void ScriptedPrompts::error(QWidget*, const QString& text) {
     errors << text;
 }
 
-void ScriptedPrompts::finished(QWidget* parent, const stores::RunSummary& summary) {
+void ScriptedPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     summaries.push_back(summary);
     message(parent, "Proceso finalizado");
 }

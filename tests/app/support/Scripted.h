@@ -28,14 +28,14 @@ public:
     QStringList dialogsOpened;                 // ArchivoXML at each open dialog
     QStringList messages;                      // "Proceso finalizado" too, for a finished run
     QStringList errors;
-    std::vector<stores::RunSummary> summaries;
+    std::vector<run::RunSummary> summaries;
     std::vector<std::filesystem::path> framesAsked;
     std::function<void(const QString&)> onMessage;  // runs while a message is "shown"
 
     std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
-    void finished(QWidget* parent, const stores::RunSummary& summary) override;
+    void finished(QWidget* parent, const run::RunSummary& summary) override;
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;

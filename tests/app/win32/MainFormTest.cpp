@@ -5,7 +5,7 @@
 #include "app/win32/MainForm.h"
 #include "model/support/ScriptedRuns.h"
 #include "model/support/TestFiles.h"
-#include "stores/RunError.h"
+#include "platform/RunError.h"
 #include "win32/support/DialogDriver.h"
 #include "win32/support/RecordingHelp.h"
 
@@ -130,10 +130,10 @@ TEST_F(Win32MainForm, TheCursorIsTheHourglassWhileARunWorksAndAFailureIsInTheErr
     auto form = makeForm();
     ASSERT_TRUE(form->show());
     HCURSOR during = nullptr;
-    runs.onImport = [&during](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) -> stores::RunOutcome {
+    runs.onImport = [&during](const app::RunPlaces&, run::RunFrontEnd& frontEnd) -> run::RunOutcome {
         frontEnd.setBusy(true);
         during = GetCursor();
-        throw stores::RunError("No se encuentra SOLUC.DBF en la carpeta de intercambio.");
+        throw platform::RunError("No se encuentra SOLUC.DBF en la carpeta de intercambio.");
     };
     wintest::DialogDriver driver;
     driver.then("Archivo XML", [this](HWND dialog) { wintest::openFile(dialog, (folder / "a.xml").wstring()); })
@@ -186,7 +186,7 @@ TEST_F(Win32MainForm, AHostHandleThatNamesNoWindowIsToldAndTheWindowStaysOnItsOw
 // "Proceso finalizado" first, what the run did under it, the warnings apart, and the warning icon
 // when there are any.
 TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunDidAndItsWarnings) {
-    stores::RunSummary summary;
+    run::RunSummary summary;
     summary.run = "importar";
     summary.exchangeDir = "C:\\KTEMP";
     summary.resultFile = "C:\\datos\\ZuzezivedOvivizuhorario.xml";

@@ -2,8 +2,8 @@
 // up, a document with nothing to choose, F1 and where it is placed.
 #include "app/win32/Plantihoras.h"
 #include "model/support/TestFiles.h"
-#include "win32/support/DialogDriver.h"
 #include "support/FrameDocuments.h"
+#include "win32/support/DialogDriver.h"
 #include "win32/support/RecordingHelp.h"
 
 #include <gtest/gtest.h>

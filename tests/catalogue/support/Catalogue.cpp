@@ -1,9 +1,9 @@
 // Running the batch tool on a case, describing what it left, and keeping docs/bad-inputs.md in step.
 #include "Catalogue.h"
 
-#include "stores/RunError.h"
-#include "stores/TableCatalogue.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/RunError.h"
 #include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ std::string rowsText(std::int64_t rows) {
 // The nine tables in the order the export writes them, each index file after its table, then
 // anything else by name.
 int rank(const std::string& file) {
-    const auto& order = stores::exchangeTablesInCreationOrder();
+    const auto& order = exchange::exchangeTablesInCreationOrder();
     const std::string stem = file.substr(0, file.find('.'));
     const auto at = std::find(order.begin(), order.end(), stem);
     if (file.front() == '.' || at == order.end()) return 100;
@@ -56,9 +56,9 @@ std::string shownName(const std::string& file) {
 std::string tableState(const fs::path& folder, const std::string& file) {
     if (!file.ends_with(".DBF")) return shownName(file);
     try {
-        auto table = stores::dbf::Table::open(folder, file);
+        auto table = dbf::Table::open(folder, file);
         return shownName(file) + " (" + rowsText(table.rowCount()) + ")";
-    } catch (const stores::RunError& e) {
+    } catch (const platform::RunError& e) {
         return shownName(file) + " (ilegible: " + e.what() + ")";
     }
 }
@@ -249,7 +249,7 @@ std::string describeExchange(const FolderImage& before, const fs::path& folder) 
 }
 
 std::string probe(const fs::path& folder, const std::string& table, const std::string& field, int row) {
-    auto opened = stores::dbf::Table::open(folder, table);
+    auto opened = dbf::Table::open(folder, table);
     for (int i = 1; i < row && !opened.atEnd(); ++i) opened.next();
     return table + "." + field + "[" + std::to_string(row) + "] = «" +
            text::utf8FromCp1252(opened.text(field)) + "»";

@@ -3,8 +3,8 @@
 // rows the tool gives today are compared with the rows written there.
 #pragma once
 
-#include "stores/support/SchoolDocument.h"
-#include "stores/support/ScratchFolder.h"
+#include "support/SchoolDocument.h"
+#include "support/ScratchFolder.h"
 
 #include <filesystem>
 #include <map>

@@ -1,7 +1,7 @@
 #include "ExportFixture.h"
 
-#include "stores/RunError.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "platform/RunError.h"
 #include "support/UniqueFolder.h"
 #include "text/Cp1252.h"
 
@@ -32,7 +32,7 @@ void writeFile(const std::filesystem::path& file, const std::string& content) {
 }
 
 void writeReferenceTable(const std::filesystem::path& file, const std::vector<ReferenceRow>& rows) {
-    using namespace stores::dbf;
+    using namespace dbf;
     TableDef def;
     def.fileName = file.filename().string();
     def.fields = {{"X_OFERTAMATRIG", FieldType::Integer, 0},
@@ -53,7 +53,7 @@ void writeReferenceTable(const std::filesystem::path& file, const std::vector<Re
 
 std::vector<std::string> rows(const std::filesystem::path& dir, const std::string& table,
                               const std::vector<std::string>& fields) {
-    auto opened = stores::dbf::Table::open(dir, table);
+    auto opened = dbf::Table::open(dir, table);
     std::vector<std::string> all;
     for (opened.first(); !opened.atEnd(); opened.next()) {
         std::string row;
@@ -98,11 +98,11 @@ exportrun::ExportSettings ExportFixture::settings() const {
     return {m_document, m_exchange, m_reference};
 }
 
-stores::RunOutcome ExportFixture::run(const std::vector<Block>& blocks) {
+run::RunOutcome ExportFixture::run(const std::vector<Block>& blocks) {
     return runXml(schoolXml(blocks));
 }
 
-stores::RunOutcome ExportFixture::runXml(const std::string& xml) {
+run::RunOutcome ExportFixture::runXml(const std::string& xml) {
     writeFile(m_document, xml);
     return exportrun::runExport(settings(), frontEnd);
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
-#include "stores/support/SchoolDocument.h"
+#include "support/SchoolDocument.h"
 
 #include <deque>
 #include <filesystem>
@@ -49,7 +49,7 @@ class RecordingFrontEnd : public exportrun::FrontEnd {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void setBusy(bool busy) override { busyCalls.push_back(busy); }
-    void showFinished(const stores::RunSummary& finished) override {
+    void showFinished(const run::RunSummary& finished) override {
         messages.push_back("Proceso finalizado");
         summary = finished;
     }
@@ -57,7 +57,7 @@ public:
 
     std::vector<std::string> messages;
     std::vector<bool> busyCalls;
-    stores::RunSummary summary;
+    run::RunSummary summary;
     std::deque<exportrun::FrameAnswer> answers;  // given in turn; cancelled when none is left
     int questions = 0;
 };
@@ -75,8 +75,8 @@ public:
     exportrun::ExportSettings settings() const;
 
     // Writes the document from the blocks and runs the export over it.
-    stores::RunOutcome run(const std::vector<Block>& blocks);
-    stores::RunOutcome runXml(const std::string& xml);
+    run::RunOutcome run(const std::vector<Block>& blocks);
+    run::RunOutcome runXml(const std::string& xml);
 
     std::vector<std::string> rows(const std::string& table,
                                   const std::vector<std::string>& fields) const {

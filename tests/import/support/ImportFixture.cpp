@@ -1,9 +1,9 @@
 #include "ImportFixture.h"
 
-#include "stores/TableCatalogue.h"
-#include "stores/XmlDocument.h"
-#include "stores/dbf/Table.h"
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
 #include "text/Cp1252.h"
+#include "xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,8 @@ std::string jsonString(const std::string& cp1252) {
 
 void writeExchangeTable(const std::filesystem::path& dir, std::string_view table,
                         const std::vector<Row>& rows) {
-    stores::createExchangeTable(dir, table);
-    auto out = stores::dbf::Table::open(dir, table, stores::dbf::OpenMode::Exclusive);
+    exchange::createExchangeTable(dir, table);
+    auto out = dbf::Table::open(dir, table, dbf::OpenMode::Exclusive);
     for (const auto& row : rows) {
         out.append();
         for (const auto& [field, value] : row) out.setText(field, value);
@@ -221,7 +221,7 @@ CommandResult runCommand(const std::string& commandLine) {
 #endif
 
 ResultOut readResult(const std::filesystem::path& file) {
-    auto document = stores::XmlDocument::load(file);
+    auto document = xml::XmlDocument::load(file);
     ResultOut result;
     auto data = document.selectSingle("/SERVICIO/BLOQUE_DATOS");
     const auto groups = data.children("grupo_datos");

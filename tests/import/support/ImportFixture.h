@@ -2,8 +2,8 @@
 // python3-dbf, a front end that records what the run shows, and a reader for the result.
 #pragma once
 
-#include "stores/RunFrontEnd.h"
-#include "stores/support/ScratchFolder.h"
+#include "run/RunFrontEnd.h"
+#include "support/ScratchFolder.h"
 
 #include <filesystem>
 #include <map>
@@ -47,16 +47,16 @@ struct CommandResult {
 CommandResult runCommand(const std::string& commandLine);
 std::string shellQuoted(const std::string& word);
 
-class RecordingFrontEnd : public stores::RunFrontEnd {
+class RecordingFrontEnd : public run::RunFrontEnd {
 public:
     void showMessage(const std::string& text) override { events.push_back("mensaje: " + text); }
     void setBusy(bool busy) override { events.push_back(busy ? "ocupado" : "libre"); }
-    void showFinished(const stores::RunSummary& finished) override {
+    void showFinished(const run::RunSummary& finished) override {
         events.push_back("mensaje: Proceso finalizado");
         summary = finished;
     }
     std::vector<std::string> events;
-    stores::RunSummary summary;
+    run::RunSummary summary;
 };
 
 // The result document read back: every teacher group with its values and activities.

@@ -1,35 +1,35 @@
 // The runs of ScriptedRuns.h.
 #include "ScriptedRuns.h"
 
-#include "stores/RunError.h"
+#include "platform/RunError.h"
 
 namespace apptest {
 
-stores::RunOutcome ScriptedRuns::exportRun(const app::RunPlaces& at, exportrun::FrontEnd& frontEnd) {
+run::RunOutcome ScriptedRuns::exportRun(const app::RunPlaces& at, exportrun::FrontEnd& frontEnd) {
     exports.push_back(at.document);
     places.push_back(at);
     if (whenStarted) whenStarted();
-    return (onExport ? onExport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(at, frontEnd);
+    return (onExport ? onExport : endsWith(run::RunOutcome::Finished, "Proceso finalizado"))(at, frontEnd);
 }
 
-stores::RunOutcome ScriptedRuns::importRun(const app::RunPlaces& at, stores::RunFrontEnd& frontEnd) {
+run::RunOutcome ScriptedRuns::importRun(const app::RunPlaces& at, run::RunFrontEnd& frontEnd) {
     imports.push_back(at.document);
     places.push_back(at);
     if (whenStarted) whenStarted();
-    return (onImport ? onImport : endsWith(stores::RunOutcome::Finished, "Proceso finalizado"))(at, frontEnd);
+    return (onImport ? onImport : endsWith(run::RunOutcome::Finished, "Proceso finalizado"))(at, frontEnd);
 }
 
-ScriptedRuns::Script endsWith(stores::RunOutcome outcome, std::string message) {
-    return [outcome, message](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) {
+ScriptedRuns::Script endsWith(run::RunOutcome outcome, std::string message) {
+    return [outcome, message](const app::RunPlaces&, run::RunFrontEnd& frontEnd) {
         if (!message.empty()) frontEnd.showMessage(message);
         return outcome;
     };
 }
 
 ScriptedRuns::Script failsWith(std::string text) {
-    return [text](const app::RunPlaces&, stores::RunFrontEnd& frontEnd) -> stores::RunOutcome {
+    return [text](const app::RunPlaces&, run::RunFrontEnd& frontEnd) -> run::RunOutcome {
         frontEnd.setBusy(true);
-        throw stores::RunError(text);
+        throw platform::RunError(text);
     };
 }
 

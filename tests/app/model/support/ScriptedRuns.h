@@ -12,18 +12,18 @@ namespace apptest {
 
 class ScriptedRuns : public app::Runs {
 public:
-    using Script = std::function<stores::RunOutcome(const app::RunPlaces&, stores::RunFrontEnd&)>;
+    using Script = std::function<run::RunOutcome(const app::RunPlaces&, run::RunFrontEnd&)>;
     Script onExport, onImport;  // unset: the run shows "Proceso finalizado" and finishes
     std::vector<std::filesystem::path> exports, imports;  // the documents of the runs
     std::vector<app::RunPlaces> places;                   // where every run worked
     std::function<void()> whenStarted;  // called as a run starts
 
-    stores::RunOutcome exportRun(const app::RunPlaces& at, exportrun::FrontEnd& frontEnd) override;
-    stores::RunOutcome importRun(const app::RunPlaces& at, stores::RunFrontEnd& frontEnd) override;
+    run::RunOutcome exportRun(const app::RunPlaces& at, exportrun::FrontEnd& frontEnd) override;
+    run::RunOutcome importRun(const app::RunPlaces& at, run::RunFrontEnd& frontEnd) override;
 };
 
 // A run script: shows `message` (unless empty) and ends with `outcome`.
-ScriptedRuns::Script endsWith(stores::RunOutcome outcome, std::string message = {});
+ScriptedRuns::Script endsWith(run::RunOutcome outcome, std::string message = {});
 // A run script that works (busy) and then fails with a RunError of `text`.
 ScriptedRuns::Script failsWith(std::string text);
 

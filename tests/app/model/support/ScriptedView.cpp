@@ -24,7 +24,7 @@ std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::filesy
     return next(files);
 }
 
-void ScriptedView::showFinished(const stores::RunSummary& summary) {
+void ScriptedView::showFinished(const run::RunSummary& summary) {
     std::string line = "finished";
     for (const auto& detail : summary.detailLines()) line += " | " + detail;
     for (const auto& warning : summary.warningLines()) line += " | aviso: " + warning;

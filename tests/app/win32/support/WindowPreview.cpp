@@ -6,7 +6,7 @@
 #include "app/model/CoreRuns.h"
 #include "app/win32/MainForm.h"
 #include "app/win32/Plantihoras.h"
-#include "stores/Files.h"
+#include "platform/FileNames.h"
 #include "win32/support/DialogDriver.h"
 
 #include <commctrl.h>
@@ -85,7 +85,7 @@ void runUntilDone(MForm& form, wintest::DialogDriver& driver) {
 app::ModelSetup setupIn(const fs::path& work, const fs::path& exchange) {
     app::ModelSetup setup;
     setup.iniFile = work / "Horavia.ini";
-    setup.bundledReferenceTable = stores::programFolder() / "NIVELEX.DBF";
+    setup.bundledReferenceTable = platform::programFolder() / "NIVELEX.DBF";
     setup.horaviaExchangeFolder = exchange;
     setup.settingsFile = work / "settings.ini";
     return setup;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&controls);
     fs::create_directories(work / "KTEMP");
     app::CoreRuns runs;
-    app::win32::HtmlHelpViewer help(stores::programFolder() / "VELTRANA.chm");
+    app::win32::HtmlHelpViewer help(platform::programFolder() / "VELTRANA.chm");
     const auto ended = [] {};
 
     {

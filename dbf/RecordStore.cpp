@@ -1,0 +1,191 @@
+// Loading a table file and storing rows into it without ever leaving a broken table behind.
+#include "dbf/RecordStore.h"
+
+#include "dbf/Testing.h"
+#include "platform/RunError.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace dbf {
+namespace {
+
+constexpr std::size_t kStoreBytes = 4 * 1024 * 1024;
+constexpr std::size_t kWindowBytes = 1024 * 1024;
+constexpr std::size_t kMaxHeaderBytes = 65535;
+
+std::uint64_t g_maxTableBytes = kMaxTableBytes;
+
+std::string howMany(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+namespace testing {
+void limitTableSize(std::uint64_t bytes) { g_maxTableBytes = bytes; }
+void stopLimitingTableSize() { g_maxTableBytes = kMaxTableBytes; }
+}  // namespace testing
+
+RecordStore::RecordStore(ByteFile file) : m_file(std::move(file)) {
+    m_fileEnd = m_file.size();
+    // A header is at most 65,535 bytes long (its length is a 16-bit number).
+    m_head = m_file.read(0, kMaxHeaderBytes);
+    m_header = parseHeader(m_head, m_file.path());
+    m_head.resize(static_cast<std::size_t>(m_header.headerLength));
+    checkLength(m_fileEnd);
+    m_stored = m_total = m_header.declaredRecords;
+}
+
+// The count of the header and the records the file holds must agree: after the counted records
+// there may be the end marker and nothing else. A table cut short, or one whose count a writer
+// did not get to update, would otherwise be read as far as it goes and taken for a whole one.
+void RecordStore::checkLength(std::uint64_t fileSize) const {
+    const auto headerLength = static_cast<std::uint64_t>(m_header.headerLength);
+    const std::string file = "El archivo " + name() + " no es una tabla dBase válida: ";
+    if (fileSize < headerLength)
+        throw platform::RunError(file + "su cabecera ocupa " + std::to_string(headerLength) +
+                       " bytes y el archivo solo tiene " + std::to_string(fileSize) + ".");
+    const std::uint64_t data = fileSize - headerLength;
+    const std::uint64_t countedBytes = std::uint64_t{m_header.declaredRecords} * recordLength();
+    if (data >= countedBytes && data - countedBytes <= 1) return;
+    const std::uint64_t whole = data / recordLength();
+    const std::uint64_t rest = data % recordLength();
+    std::string held = howMany(whole, "registro", "registros");
+    if (rest > 1)
+        held += " y un registro cortado (" + std::to_string(rest) + " de " +
+                std::to_string(recordLength()) + " bytes)";
+    throw platform::RunError(file + "su cabecera cuenta " +
+                   howMany(m_header.declaredRecords, "registro", "registros") +
+                   " y el archivo guarda " + held + ".");
+}
+
+const char* RecordStore::record(std::size_t number) const {
+    if (number >= m_stored) return m_pending.data() + (number - m_stored) * recordLength();
+    return storedRecord(number);
+}
+
+const char* RecordStore::storedRecord(std::size_t number) const {
+    const std::size_t inWindow = m_window.size() / recordLength();
+    if (number < m_windowFirst || number >= m_windowFirst + inWindow) {
+        const std::size_t count =
+            std::min(std::max<std::size_t>(1, kWindowBytes / recordLength()), m_stored - number);
+        m_window.clear();
+        m_window = m_file.read(start(number), count * recordLength());
+        m_windowFirst = number;
+        if (m_window.size() != count * recordLength()) {
+            m_window.clear();
+            throw platform::RunError("No se puede leer el registro " + std::to_string(number + 1) +
+                           " de la tabla " + name() + ": el archivo ha cambiado mientras se usaba.");
+        }
+    }
+    return m_window.data() + (number - m_windowFirst) * recordLength();
+}
+
+void RecordStore::startWriting() {
+    if (m_writing) return;
+    if (m_header.productionIndex)
+        throw platform::RunError("La tabla " + name() + " tiene un índice (.MDX) que este programa no "
+                       "actualiza; no se puede modificar.");
+    if (!m_file.writable())
+        throw platform::RunError("No se puede modificar la tabla " + name() +
+                       ": el archivo es de solo lectura.");
+    if (!m_file.tryLock(LockKind::Exclusive))
+        throw platform::RunError("La tabla " + name() + " está en uso y no se puede modificar.");
+    m_writing = true;
+}
+
+void RecordStore::append(std::string_view row) {
+    if (m_total == std::numeric_limits<std::uint32_t>::max() ||
+        start(m_total + 1) + 1 > g_maxTableBytes)
+        throw platform::RunError("La tabla " + name() + " no admite más de " +
+                       howMany(m_total, "fila", "filas") + ": con una más pasaría de 2 GiB, el "
+                       "tamaño máximo de una tabla que leen los programas dBase.");
+    m_pending += row;
+    ++m_total;
+    if (m_pending.size() >= kStoreBytes) store();
+}
+
+void RecordStore::replace(std::size_t number, std::string_view row) {
+    char* inMemory = nullptr;
+    if (number >= m_stored) {
+        inMemory = m_pending.data() + (number - m_stored) * recordLength();
+    } else {
+        storedRecord(number);
+        inMemory = m_window.data() + (number - m_windowFirst) * recordLength();
+    }
+    const std::string before(inMemory, recordLength());
+    std::copy(row.begin(), row.end(), inMemory);
+    if (number >= m_stored) return;
+    try {
+        m_file.write(start(number), row);
+    } catch (const platform::RunError&) {
+        // Put the old record back; when even that fails, memory takes what the file now holds.
+        // The first error is the one to tell.
+        std::copy(before.begin(), before.end(), inMemory);
+        try {
+            m_file.write(start(number), before);
+        } catch (const platform::RunError&) {
+            try {
+                const std::string onDisk = m_file.read(start(number), recordLength());
+                if (onDisk.size() == recordLength()) std::copy(onDisk.begin(), onDisk.end(), inMemory);
+            } catch (const platform::RunError&) {
+            }
+        }
+        throw;
+    }
+}
+
+// The count goes from its highest byte down: a write that stops half-way leaves a count no
+// smaller than before, and readers take no more records than the file holds.
+void RecordStore::writeRecordCount(std::uint32_t count) {
+    for (int i = 3; i >= 0; --i)
+        m_file.write(4 + static_cast<std::uint64_t>(i),
+                     std::string(1, static_cast<char>((count >> (8 * i)) & 0xFF)));
+}
+
+void RecordStore::store() {
+    if (m_total == m_stored) return;
+    const std::uint64_t dataEnd = start(m_stored);
+    const std::uint64_t newEnd = start(m_total);
+    try {
+        m_file.write(dataEnd, m_pending);
+        m_file.write(newEnd, std::string(1, kEndOfFile));
+        m_file.write(1, dateBytes(today()));
+        writeRecordCount(static_cast<std::uint32_t>(m_total));
+        if (m_fileEnd > newEnd + 1) m_file.truncate(newEnd + 1);
+    } catch (const platform::RunError&) {
+        rollBack(dataEnd);
+        throw;
+    }
+    m_stored = m_total;
+    m_fileEnd = newEnd + 1;
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    noteStoredHeader();
+}
+
+// The header in memory follows the file's, for a later roll-back.
+void RecordStore::noteStoredHeader() {
+    m_head.replace(1, 3, dateBytes(today()));
+    for (std::size_t i = 0; i < 4; ++i) m_head[4 + i] = static_cast<char>((m_stored >> (8 * i)) & 0xFF);
+}
+
+// Back to the rows stored before: the file is cut there and gets its end marker and count
+// again. Both are best effort, since readers need neither to find those rows.
+void RecordStore::rollBack(std::uint64_t dataEnd) {
+    try { m_file.truncate(dataEnd); } catch (const platform::RunError&) {}
+    try { m_file.write(dataEnd, std::string(1, kEndOfFile)); } catch (const platform::RunError&) {}
+    try { m_file.write(1, std::string_view(m_head).substr(1, 7)); } catch (const platform::RunError&) {}
+    m_fileEnd = dataEnd + 1;
+    m_pending.clear();
+    m_total = m_stored;
+}
+
+void RecordStore::close() {
+    m_file.close();
+    m_pending = std::string();
+    m_window = std::string();
+}
+
+}  // namespace dbf

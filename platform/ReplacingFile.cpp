@@ -1,0 +1,71 @@
+// A file written beside its target and renamed over it, so a failure never leaves half a file.
+#include "platform/ReplacingFile.h"
+
+#include "platform/TemporaryNames.h"
+
+namespace platform {
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::filesystem::path target) : m_target(std::move(target)) {
+    for (int attempt = 0;; ++attempt) {
+        m_temporary = folderOf(m_target) / temporaryName();
+        platform::Error error = 0;
+        m_file = platform::File::createNew(m_temporary, error);
+        if (error == 0) break;
+        if (!platform::isAlreadyThere(error) || attempt + 1 == kNameAttempts) throw failure(platform::errorText(error));
+    }
+    m_cleanup.emplace(m_temporary);
+    platform::markHidden(m_temporary);
+}
+
+ReplacingFile::~ReplacingFile() {
+    m_file.close();
+    if (!m_committed) (void)platform::removeFile(m_temporary);
+}
+
+bool ReplacingFile::write(const char* data, std::size_t size) {
+    if (m_error != 0) return false;
+    m_error = m_file.write(m_written, data, size);
+    m_written += size;
+    return m_error == 0;
+}
+
+RunError ReplacingFile::failure() const { return failure(platform::errorText(m_error)); }
+
+RunError ReplacingFile::failure(const std::string& reason) const {
+    return RunError("No se puede escribir el archivo " + platform::pathText(m_target) + ": " + reason);
+}
+
+void ReplacingFile::commit() {
+    if (failed()) throw failure();
+    platform::copyPermissions(m_target, m_file);
+    if (const platform::Error error = m_file.sync()) throw failure(platform::errorText(error));
+    // Renamed while still held: a cleanup of abandoned files in the folder cannot take it.
+    if (const platform::Error error = platform::renameReplacing(m_temporary, m_target))
+        throw failure(platform::errorText(error));
+    m_committed = true;
+    m_file.close();
+    m_cleanup.reset();
+    (void)platform::syncFolder(folderOf(m_target));  // the rename itself is on disk once the folder is
+}
+
+int ReplacingFile::removeAbandoned(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!isTemporaryName(platform::fileNameOf(it->path()))) continue;
+        if (platform::removeIfAbandoned(it->path())) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace platform

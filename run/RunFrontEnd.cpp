@@ -1,0 +1,63 @@
+// The default ending of a finished run, and the messages both runs give alike.
+#include "run/RunFrontEnd.h"
+
+#include "platform/System.h"
+
+#include <system_error>
+
+namespace run {
+
+std::string noDocumentMessage(const std::filesystem::path& document) {
+    std::string text(messages::kNoExisteArchivo);
+    if (!document.empty()) text += "\n" + platform::pathText(document);
+    return text;
+}
+
+std::string exchangeFolderProblem(const std::filesystem::path& dir) {
+    std::error_code error;
+    const auto status = std::filesystem::status(dir, error);
+    if (!std::filesystem::exists(status))
+        return "No existe la carpeta de intercambio " + platform::pathText(dir) + ". Créela o indique otra";
+    if (!std::filesystem::is_directory(status))
+        return "La carpeta de intercambio " + platform::pathText(dir) +
+               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y escribe "
+               "sus tablas";
+    return {};
+}
+
+std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path dir, RunFrontEnd& frontEnd,
+                                                          const std::string& ending) {
+    for (;;) {
+        const std::string problem = exchangeFolderProblem(dir);
+        if (problem.empty()) return dir;
+        auto chosen = frontEnd.chooseExchangeFolder(problem + ".");
+        if (!chosen || *chosen == dir) {
+            frontEnd.showMessage(problem + ending);
+            return std::nullopt;
+        }
+        dir = std::move(*chosen);
+    }
+}
+
+std::optional<std::filesystem::path> RunFrontEnd::chooseExchangeFolder(const std::string&) {
+    return std::nullopt;
+}
+
+std::string finishedMessage(const RunSummary& summary, bool withDetails) {
+    std::string text(messages::kProcesoFinalizado);
+    if (withDetails) {
+        const auto details = summary.detailLines();
+        if (!details.empty()) text += "\n";
+        for (const auto& line : details) text += "\n" + line;
+    }
+    const auto warnings = summary.warningLines();
+    if (!warnings.empty()) text += "\n\nAvisos:";
+    for (const auto& line : warnings) text += "\n- " + line;
+    return text;
+}
+
+void RunFrontEnd::showFinished(const RunSummary& summary) {
+    showMessage(finishedMessage(summary, false));
+}
+
+}  // namespace run

@@ -1,0 +1,60 @@
+// What a run needs from the program that started it (window or command line): show one of the
+// system's messages, and show that it is busy. A run never shows anything itself.
+#pragma once
+
+#include "run/RunSummary.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace run {
+
+// How a run ended, for the front end's outcome code and buttons. A failure is not an outcome:
+// it is a platform::RunError thrown out of the run.
+enum class RunOutcome {
+    Finished,    // every step ran; "Proceso finalizado" was shown
+    NoDocument,  // "No existe archivo" was shown (outcome -1 in host mode)
+    Cancelled,   // the user gave up a question of the run; its message was shown (-1 too)
+    Stopped,     // the run stopped with one of its own messages, which was shown
+};
+
+namespace messages {
+inline constexpr std::string_view kNoExisteArchivo = "No existe archivo";
+inline constexpr std::string_view kProcesoFinalizado = "Proceso finalizado";
+}  // namespace messages
+
+class RunFrontEnd {
+public:
+    virtual ~RunFrontEnd() = default;
+    // A modal message; returns when the user has read it. The text is UTF-8.
+    virtual void showMessage(const std::string& text) = 0;
+    // true while the run works (hourglass cursor), false when it has stopped working.
+    virtual void setBusy(bool busy) = 0;
+    // The end of a finished run: "Proceso finalizado" and what the run did. By default the
+    // message alone, with the warnings under it when there are any.
+    virtual void showFinished(const RunSummary& summary);
+    // The exchange folder is missing or is not a folder; `problem` says which. The front end may
+    // offer the user to choose another and return it (the run then goes on there); nothing, and
+    // the run shows `problem` and stops. By default nothing.
+    virtual std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem);
+};
+
+// What is wrong with `dir` as an exchange folder (missing, not a folder) and what to do, without
+// a final full stop; empty when nothing.
+std::string exchangeFolderProblem(const std::filesystem::path& dir);
+
+// The exchange folder a run can use: `dir`, or the one the front end's user chose instead when
+// `dir` is missing or is no folder. Nothing when there is none: the problem, followed by
+// `ending` ("; no se ha modificado ninguna tabla."), was shown.
+std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path dir, RunFrontEnd& frontEnd,
+                                                          const std::string& ending);
+
+// "No existe archivo", and the path the run looked at on a line of its own.
+std::string noDocumentMessage(const std::filesystem::path& document);
+
+// "Proceso finalizado", then the warnings when there are any.
+std::string finishedMessage(const RunSummary& summary, bool withDetails);
+
+}  // namespace run
