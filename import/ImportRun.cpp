@@ -7,12 +7,14 @@
 #include "import/ImportTally.h"
 #include "import/ResultDocument.h"
 #include "import/TeacherSchedules.h"
+#include "import/TimetablePage.h"
 #include "stores/ExchangeDocument.h"
 #include "stores/ExchangeFolder.h"
 #include "stores/ReplacingFile.h"
 #include "stores/RunError.h"
 #include "stores/System.h"
 #include "stores/TableCatalogue.h"
+#include "text/Cp1252.h"
 
 #include <chrono>
 #include <ctime>
@@ -107,6 +109,20 @@ std::optional<stores::SummaryWarning> staleSolution(const stores::ExchangeFolder
         0, {}};
 }
 
+// The page comes after the result is in place, and the result is what the user asked for: a page
+// that cannot be written is told as a warning and the run still finishes.
+std::filesystem::path writePage(TimetableContent content, const fs::path& file, stores::RunSummary& summary) {
+    try {
+        writeTimetablePage(content, file);
+        return file;
+    } catch (const std::exception& e) {
+        summary.warnings.push_back({"horario-no-escrito",
+                                    "No se ha podido escribir el horario para imprimir: " + std::string(e.what()),
+                                    0, {}});
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string currentDateTimeText() { return sys::localDateTimeText(); }
@@ -146,9 +162,13 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
 
     const auto teachers = readTeachers(tables.table(stores::tables::PROFT));
     const auto teacherCount = tables.table(stores::tables::PROFT).rowCount();
-    auto horarios = rebuildDocument(document, {fechaOf(settings), schoolYear, teacherCount});
+    TimetableCollector page(SchoolNames::read(document), !settings.timetablePage.empty());
+    page.setTeachers(teachers);
+    page.readSlots(tables.table(stores::tables::DIASHORAST));
+    const std::string fecha = fechaOf(settings);
+    auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
     ImportTally tally;
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally);
+    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page);
     tables.close();
 
     const auto resultFile = resultPathFor(settings.document);
@@ -163,8 +183,12 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     summary.teachers = teacherCount;
     summary.lessons = tally.lessons;
     for (auto& warning : tally.warnings()) summary.warnings.push_back(std::move(warning));
+    if (!settings.timetablePage.empty())
+        summary.timetableFile = writePage(page.take(text::utf8FromCp1252(schoolYear),
+                                                    sys::fileNameOf(settings.document), fecha),
+                                          settings.timetablePage, summary);
     frontEnd.showFinished(summary);
-    return {RunOutcome::Finished, resultFile};
+    return {RunOutcome::Finished, resultFile, summary.timetableFile};
 }
 
 }  // namespace importrun
