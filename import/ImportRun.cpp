@@ -136,10 +136,10 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     std::error_code error;
     if (!fs::is_regular_file(settings.document, error)) {
         frontEnd.showMessage(stores::noDocumentMessage(settings.document));
-        return {RunOutcome::NoDocument, {}};
+        return {RunOutcome::NoDocument, {}, {}};
     }
     const auto exchangeDir = stores::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
-    if (!exchangeDir) return {RunOutcome::Stopped, {}};
+    if (!exchangeDir) return {RunOutcome::Stopped, {}, {}};
     BusyScope busy(frontEnd);
     auto folder = stores::ExchangeFolder::take(*exchangeDir, stores::ExchangeFolder::Use::Reading);
     auto tables = ImportTables::open(folder);
@@ -150,7 +150,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
         busy.end();
         frontEnd.showMessage(std::string(kPeriodosNoEncontrado) + "\n" +
                              sys::pathText(folder.path() / sys::pathFromUtf8(kPeriodosFile)));
-        return {RunOutcome::Stopped, {}};
+        return {RunOutcome::Stopped, {}, {}};
     }
     const PeriodDates period = readPeriod(*periodos);
 
