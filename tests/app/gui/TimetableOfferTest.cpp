@@ -95,7 +95,7 @@ TEST(TimetableOffer, TheFinishedBoxOpensThePageOrTheFolderInTheSystemsProgram) {
         EXPECT_TRUE(details.contains("\nHorario para imprimir: " + QString::fromStdString(page.string())))
             << details.toStdString();
         buttons.sort();
-        EXPECT_EQ(buttons, (QStringList{"Abrir la carpeta", "OK", "Ver el horario"}));
+        EXPECT_EQ(buttons, (QStringList{"Abrir la carpeta", "Aceptar", "Ver el horario"}));
         EXPECT_TRUE(fs::is_regular_file(page));
         EXPECT_EQ(waitForRecord(record), c.opened.string() + "\n");
     }
