@@ -76,6 +76,10 @@ constexpr KindText kKinds[] = {
 const KindText& textOf(Kind kind) { return kKinds[static_cast<int>(kind)]; }
 
 void escaped(std::string& out, std::string_view text) {
+    if (text.find_first_of("&<>\"'") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     for (const char c : text) {
         switch (c) {
         case '&': out += "&amp;"; break;
@@ -261,7 +265,10 @@ private:
 
     void writePart(std::string_view part, bool own, const std::vector<TimetableOwner>& owners,
                    std::size_t index) {
-        m_out += "<span class=\"" + std::string(part) + (own ? " propio" : "") + "\">";
+        m_out += "<span class=\"";
+        m_out += part;
+        if (own) m_out += " propio";
+        m_out += "\">";
         if (index < owners.size()) escaped(m_out, owners[index].name);
         m_out += "</span>";
     }

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     if (factors.empty()) factors = {1, 4, 16};
     int failures = 0;
     for (const int factor : factors) {
-        const double needed = kMegabytesPerFactor * factor;
+        // The page adds its text and its lessons: about 120 MB more at factor 1.
+        const double needed = (kMegabytesPerFactor + (withPage ? 150.0 : 0.0)) * factor;
         const double available = availableMegabytes();
         if (needed > 0.8 * available) {
             std::printf("x%-3d skipped: needs about %.1f GB of memory, %.1f GB available now\n", factor,
