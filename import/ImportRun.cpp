@@ -10,9 +10,11 @@
 #include "import/ImportTally.h"
 #include "import/ResultDocument.h"
 #include "import/TeacherSchedules.h"
+#include "import/TimetablePage.h"
 #include "platform/ReplacingFile.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "text/Cp1252.h"
 
 #include <chrono>
 #include <ctime>
@@ -106,6 +108,20 @@ std::optional<run::SummaryWarning> staleSolution(const exchange::ExchangeFolder&
         0, {}};
 }
 
+// The page comes after the result is in place, and the result is what the user asked for: a page
+// that cannot be written is told as a warning and the run still finishes.
+std::filesystem::path writePage(TimetableContent content, const fs::path& file, run::RunSummary& summary) {
+    try {
+        writeTimetablePage(content, file);
+        return file;
+    } catch (const std::exception& e) {
+        summary.warnings.push_back({"horario-no-escrito",
+                                    "No se ha podido escribir el horario para imprimir: " + std::string(e.what()),
+                                    0, {}});
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string currentDateTimeText() { return platform::localDateTimeText(); }
@@ -119,10 +135,10 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     std::error_code error;
     if (!fs::is_regular_file(settings.document, error)) {
         frontEnd.showMessage(run::noDocumentMessage(settings.document));
-        return {RunOutcome::NoDocument, {}};
+        return {RunOutcome::NoDocument, {}, {}};
     }
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
-    if (!exchangeDir) return {RunOutcome::Stopped, {}};
+    if (!exchangeDir) return {RunOutcome::Stopped, {}, {}};
     BusyScope busy(frontEnd);
     auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading);
     auto tables = ImportTables::open(folder);
@@ -133,7 +149,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
         busy.end();
         frontEnd.showMessage(std::string(kPeriodosNoEncontrado) + "\n" +
                              platform::pathText(folder.path() / platform::pathFromUtf8(kPeriodosFile)));
-        return {RunOutcome::Stopped, {}};
+        return {RunOutcome::Stopped, {}, {}};
     }
     const PeriodDates period = readPeriod(*periodos);
 
@@ -145,9 +161,13 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
 
     const auto teachers = readTeachers(tables.table(exchange::tables::PROFT));
     const auto teacherCount = tables.table(exchange::tables::PROFT).rowCount();
-    auto horarios = rebuildDocument(document, {fechaOf(settings), schoolYear, teacherCount});
+    TimetableCollector page(SchoolNames::read(document), !settings.timetablePage.empty());
+    page.setTeachers(teachers);
+    page.readSlots(tables.table(exchange::tables::DIASHORAST));
+    const std::string fecha = fechaOf(settings);
+    auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
     ImportTally tally;
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally);
+    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page);
     tables.close();
 
     const auto resultFile = resultPathFor(settings.document);
@@ -162,8 +182,12 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     summary.teachers = teacherCount;
     summary.lessons = tally.lessons;
     for (auto& warning : tally.warnings()) summary.warnings.push_back(std::move(warning));
+    if (!settings.timetablePage.empty())
+        summary.timetableFile = writePage(page.take(text::utf8FromCp1252(schoolYear),
+                                                    platform::fileNameOf(settings.document), fecha),
+                                          settings.timetablePage, summary);
     frontEnd.showFinished(summary);
-    return {RunOutcome::Finished, resultFile};
+    return {RunOutcome::Finished, resultFile, summary.timetableFile};
 }
 
 }  // namespace importrun

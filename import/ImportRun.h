@@ -18,11 +18,14 @@ struct ImportSettings {
     std::filesystem::path exchangeDir;  // Horavia's C:\KTEMP
     // The result's "fecha": current date and time (UTF-8). Empty: currentDateTimeText().
     std::function<std::string()> dateTime;
+    // Where to write the printable timetable page; empty: no page.
+    std::filesystem::path timetablePage;
 };
 
 struct ImportResult {
     run::RunOutcome outcome = run::RunOutcome::Stopped;
     std::filesystem::path resultFile;  // set when the outcome is Finished
+    std::filesystem::path timetablePage;  // set when the page was written
 };
 
 // The document's folder, then "ZuzezivedOvivizu" and the document's file name.

@@ -37,10 +37,7 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc,
         }
         const std::int32_t day = soluc.integer(fields::DIA);
         if (day == 0) {
-            const std::string asig = text::AllTrim(soluc.text(fields::ASIG));
-            const std::string grupo = text::AllTrim(soluc.text(fields::CODGRUPO));
-            tally.notPlaced.add(text::utf8FromCp1252(text::AllTrim(abrev) + (asig.empty() ? "" : " " + asig) +
-                                                     (grupo.empty() ? "" : " en " + grupo)));
+            lessons.m_unplaced.push_back({std::move(abrev), soluc.text(fields::ASIG), soluc.text(fields::CODGRUPO)});
             continue;
         }
         lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, day));

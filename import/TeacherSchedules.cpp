@@ -36,8 +36,8 @@ std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text:
 class ScheduleWriter {
 public:
     ScheduleWriter(XmlDocument& document, const PeriodDates& period, ExchangeLookups& lookups,
-                   ImportTally& tally)
-        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally) {}
+                   ImportTally& tally, TimetableCollector& page)
+        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page) {}
 
     void appendTeacher(XmlNode horarios, std::int64_t number, const Teacher& teacher,
                        const std::vector<Lesson>& lessons) {
@@ -47,6 +47,7 @@ public:
         appendValue(m_document, group, "X_EMPLEADO", teacher.xEmpleado);
         appendValue(m_document, group, "F_TOMAPOS", teacher.fTomapos);
         std::int64_t activity = 0;
+        m_teacherIndex = static_cast<std::size_t>(number - 1);
         for (const auto& lesson : lessons) appendActivity(group, ++activity, teacher, lesson);
         // Nothing reads a finished group again: keep only the text it will be saved as, so that
         // a district's result fits in memory.
@@ -57,6 +58,7 @@ private:
     void appendActivity(XmlNode teacherGroup, std::int64_t number, const Teacher& teacher,
                         const Lesson& lesson) {
         const ActivityValues values = valuesOf(teacher, lesson);
+        m_page.addLesson(m_teacherIndex, lesson, values);
         auto group = newGroup(m_document, "ACTIVIDAD_" + std::to_string(number));
         teacherGroup.appendChild(group);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -116,6 +118,8 @@ private:
     const PeriodDates& m_period;
     ExchangeLookups& m_lookups;
     ImportTally& m_tally;
+    TimetableCollector& m_page;
+    std::size_t m_teacherIndex = 0;  // the teacher's place in the list, for the page
 };
 
 }  // namespace
@@ -130,7 +134,7 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
 
 void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally) {
+                            ImportTables& tables, ImportTally& tally, TimetableCollector& page) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
     const auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally);
@@ -138,7 +142,8 @@ void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             tables.table(exchange::tables::ASIGNOMT),
                             tables.table(exchange::tables::DIASHORAST),
                             tables.table(exchange::tables::GRUPOST));
-    ScheduleWriter writer(document, period, lookups, tally);
+    for (const auto& row : lessons.unplaced()) tally.notPlaced.add(page.addUnplaced(row, lookups));
+    ScheduleWriter writer(document, period, lookups, tally, page);
     std::int64_t number = 0;
     for (const auto& teacher : teachers)
         writer.appendTeacher(horarios, ++number, teacher, lessons.of(teacher.abrev));

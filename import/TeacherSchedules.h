@@ -4,6 +4,7 @@
 
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
+#include "import/TimetableCollector.h"
 #include "xml/XmlDocument.h"
 
 #include <string>
@@ -27,9 +28,10 @@ std::vector<Teacher> readTeachers(dbf::Table& proft);
 
 // Appends the group of every teacher, in order, to `horarios` (the HORARIOS_REGULARES group).
 // A slot time that is no hh:mm stops with a RunError naming the teacher, the lesson's day and
-// hour, and the value. What could not be carried over is counted in `tally`.
+// hour, and the value. What could not be carried over is counted in `tally`, lessons Horavia did
+// not place by the school's names. Every lesson written, and every one not placed, goes to `page`.
 void appendTeacherSchedules(xml::XmlDocument& document, xml::XmlNode horarios,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally);
+                            ImportTables& tables, ImportTally& tally, TimetableCollector& page);
 
 }  // namespace importrun

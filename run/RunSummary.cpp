@@ -63,6 +63,7 @@ std::vector<std::string> RunSummary::detailLines(bool withResultFile) const {
                         (teachers == 1 ? " profesor" : " profesores") + " con " +
                         std::to_string(lessons) + (lessons == 1 ? " clase." : " clases."));
     }
+    if (!timetableFile.empty()) lines.push_back("Horario para imprimir: " + platform::pathText(timetableFile));
     return lines;
 }
 
@@ -95,6 +96,7 @@ std::string RunSummary::json() const {
                ",\n  \"profesores\": " + std::to_string(teachers) +
                ",\n  \"clases\": " + std::to_string(lessons);
     }
+    if (!timetableFile.empty()) out += ",\n  \"archivo_horario\": " + jsonString(platform::pathText(timetableFile));
     out += ",\n  \"avisos\": [";
     for (std::size_t i = 0; i < warnings.size(); ++i) {
         const auto& w = warnings[i];

@@ -47,6 +47,7 @@ struct RunSummary {
     std::filesystem::path exchangeDir;
     std::vector<TableCount> tables;           // export: the tables written, in their order
     std::filesystem::path resultFile;         // import: the document written
+    std::filesystem::path timetableFile;      // import: the printable timetable page, when written
     std::int64_t teachers = 0;                // import: teacher groups in the result
     std::int64_t lessons = 0;                 // import: activities in the result
     std::vector<SummaryWarning> warnings;

@@ -8,10 +8,16 @@
 namespace app::cli {
 
 const char* const kImportUsage =
-    "  importar DOCUMENTO.xml [--intercambio DIR] [--resumen FICHERO.json]\n"
+    "  importar DOCUMENTO.xml [--intercambio DIR] [--horario FICHERO.html]\n"
+    "           [--resumen FICHERO.json]\n"
     "    Lee el horario resuelto por Horavia (SOLUC.DBF) con las tablas de la exportación\n"
     "    de la carpeta de intercambio y escribe el horario regular de cada profesor en\n"
     "    ZuzezivedOvivizuDOCUMENTO.xml, junto al documento; al terminar muestra su ruta.\n"
+    "    --horario FICHERO.html\n"
+    "                      Escribe además el horario para ver e imprimir: una página con el\n"
+    "                      horario de cada profesor, grupo y aula por sus nombres, y las clases\n"
+    "                      que Horavia no colocó. Si no se puede escribir, la importación\n"
+    "                      termina igual, con un aviso.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la importación (resultado,\n"
     "                      profesores, clases, avisos), o por qué se detuvo.\n";
@@ -22,6 +28,7 @@ struct ImportOptions {
     std::string document;
     std::optional<std::string> exchangeDir;
     std::optional<std::string> summaryFile;
+    std::optional<std::string> timetablePage;
     bool help = false;
 };
 
@@ -32,6 +39,8 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
         if (takeDocument(args, i, optionsEnded, options.document, "importar")) continue;
         if (auto dir = optionValue(args, i, "--intercambio")) {
             setOnce(options.exchangeDir, *dir, "--intercambio");
+        } else if (auto page = optionValue(args, i, "--horario")) {
+            setOnce(options.timetablePage, *page, "--horario");
         } else if (auto summary = optionValue(args, i, "--resumen")) {
             setOnce(options.summaryFile, *summary, "--resumen");
         } else if (args[i] == "--help" || args[i] == "-h") {
@@ -56,8 +65,9 @@ int importCommand(const std::vector<std::string>& args) {
     }
     ConsoleFrontEnd frontEnd;
     return reportRun(options.summaryFile, "importar", frontEnd, [&] {
-        const importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                                 exchangeDirFrom(options.exchangeDir), {}};
+        importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
+                                           exchangeDirFrom(options.exchangeDir), {}, {}};
+        if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });
 }

@@ -68,7 +68,8 @@ void DialogPrompts::error(QWidget* parent, const QString& text) {
 
 // "Proceso finalizado" stays the message; what the run did goes under it, and the warnings after
 // that, with the warning icon, never behind a button.
-void DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
+// The offers are buttons of the box itself, beside OK, so the main window stays as it is.
+FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     const auto warnings = summary.warningLines();
     QMessageBox box(warnings.empty() ? QMessageBox::Information : QMessageBox::Warning, kApplicationTitle,
                     QString::fromStdString(std::string(run::messages::kProcesoFinalizado)), QMessageBox::Ok,
@@ -77,7 +78,21 @@ void DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     QString details = joined(summary.detailLines());
     if (!warnings.empty()) details += "\n\nAvisos:\n" + joined(warnings, "• ");
     box.setInformativeText(details);
+    QPushButton* timetable = nullptr;
+    QPushButton* folder = nullptr;
+    if (!summary.timetableFile.empty()) {
+        timetable = box.addButton("Ver el horario", QMessageBox::ActionRole);
+        timetable->setObjectName("VerHorario");
+    }
+    if (!summary.resultFile.empty()) {
+        folder = box.addButton("Abrir la carpeta", QMessageBox::ActionRole);
+        folder->setObjectName("AbrirCarpeta");
+    }
+    box.setDefaultButton(QMessageBox::Ok);
     show(box);
+    if (timetable != nullptr && box.clickedButton() == timetable) return FinishedChoice::OpenTimetable;
+    if (folder != nullptr && box.clickedButton() == folder) return FinishedChoice::OpenFolder;
+    return FinishedChoice::Close;
 }
 
 bool DialogPrompts::question(QWidget* parent, const QString& text, const QString& yes, const QString& no) {

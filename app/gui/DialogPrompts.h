@@ -13,7 +13,7 @@ public:
     std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
-    void finished(QWidget* parent, const run::RunSummary& summary) override;
+    FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;

@@ -151,8 +151,8 @@ std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::
     return toPath(m_services.prompts.openXmlFile(this, fromPath(current), fromPath(folder)));
 }
 
-void TMForm::showFinished(const run::RunSummary& summary) {
-    m_services.prompts.finished(this, summary);
+FinishedChoice TMForm::showFinished(const run::RunSummary& summary) {
+    return m_services.prompts.finished(this, summary);
 }
 
 bool TMForm::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {

@@ -2,6 +2,7 @@
 // paths can be driven by a scripted answerer and the real dialogs stay in one place.
 #pragma once
 
+#include "app/model/MainWindowView.h"
 #include "export/ExportRun.h"
 #include "run/RunSummary.h"
 
@@ -25,8 +26,8 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // The standard error box, with the error's own text.
     virtual void error(QWidget* parent, const QString& text) = 0;
-    // "Proceso finalizado" and what the run did.
-    virtual void finished(QWidget* parent, const run::RunSummary& summary) = 0;
+    // "Proceso finalizado" and what the run did, with the offers of MainWindowView::showFinished.
+    virtual FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) = 0;
     // A question with two buttons; true for `yes`.
     virtual bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
     // A folder dialog, or an open dialog for "*.dbf" files; nothing when cancelled.

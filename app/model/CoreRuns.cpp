@@ -2,6 +2,7 @@
 #include "app/model/CoreRuns.h"
 
 #include "import/ImportRun.h"
+#include "import/TimetablePage.h"
 
 namespace app {
 
@@ -13,6 +14,8 @@ run::RunOutcome CoreRuns::importRun(const RunPlaces& places, run::RunFrontEnd& f
     importrun::ImportSettings settings;
     settings.document = places.document;
     settings.exchangeDir = places.exchangeDir;
+    // The window always leaves the page beside the result; the finished box offers to open it.
+    settings.timetablePage = importrun::timetablePagePathFor(importrun::resultPathFor(places.document));
     return importrun::runImport(settings, frontEnd).outcome;
 }
 

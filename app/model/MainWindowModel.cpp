@@ -97,7 +97,7 @@ public:
     exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override {
         return m_view.askFrames(document);
     }
-    void showFinished(const run::RunSummary& summary) override { m_view.showFinished(summary); }
+    void showFinished(const run::RunSummary& summary) override { m_model.showFinished(summary); }
     std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem) override {
         return m_model.offerExchangeFolder(problem);
     }
@@ -337,6 +337,22 @@ bool MainWindowModel::writeOutcome() {
     std::error_code error;
     std::filesystem::create_directories(m_setup.iniFile.parent_path(), error);
     return writeProfileString(m_setup.iniFile, kIniSection, kIniKey, std::to_string(m_codigoResultado));
+}
+
+void MainWindowModel::showFinished(const run::RunSummary& summary) {
+    std::filesystem::path target;
+    switch (m_view.showFinished(summary)) {
+    case FinishedChoice::Close: return;
+    case FinishedChoice::OpenTimetable: target = summary.timetableFile; break;
+    case FinishedChoice::OpenFolder: {
+        std::error_code error;
+        const auto result = std::filesystem::absolute(summary.resultFile, error);
+        target = (error ? summary.resultFile : result).parent_path();
+        break;
+    }
+    }
+    if (target.empty()) return;
+    tellIfNotEmpty(m_setup.openInSystem ? m_setup.openInSystem(target) : openInSystem(target));
 }
 
 void MainWindowModel::tellIfNotEmpty(const std::string& problem) {

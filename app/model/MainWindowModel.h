@@ -7,6 +7,7 @@
 
 #include "app/model/MainWindowView.h"
 #include "app/model/Runs.h"
+#include "app/model/SystemOpener.h"
 #include "app/model/UserSettings.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct ModelSetup {
     std::filesystem::path horaviaExchangeFolder;  // where Horavia's C:\KTEMP is on this system
     std::optional<std::filesystem::path> ktemp;   // the KTEMP environment variable, when set
     std::filesystem::path settingsFile;           // the user's settings (UserSettings)
+    OpenInSystem openInSystem;                    // empty: the system's (app::openInSystem)
 
     // The running program's: Horavia.ini beside it when its folder takes files, otherwise (an
     // installed program in a system folder) in the user's settings folder.
@@ -80,6 +82,8 @@ private:
     void runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run);
     bool writeOutcome();
     void tellIfNotEmpty(const std::string& problem);
+    // The finished box, and what the user chose to open from it.
+    void showFinished(const run::RunSummary& summary);
     FolderSource exchangeFolderSource() const;
     // Offered when the exchange folder is missing: the folder the user then chose, remembered.
     std::optional<std::filesystem::path> offerExchangeFolder(const std::string& problem);

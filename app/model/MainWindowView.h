@@ -13,6 +13,13 @@
 
 namespace app {
 
+// What the user chose in the box that ends a finished run.
+enum class FinishedChoice {
+    Close,          // the box's OK, or its close box
+    OpenTimetable,  // open the printable timetable page the import wrote
+    OpenFolder,     // open the folder that holds the result
+};
+
 class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
@@ -27,7 +34,9 @@ public:
     // The standard error box, with the error's own text.
     virtual void showError(const std::string& text) = 0;
     // "Proceso finalizado" with what the run did under it, and its warnings, if any, set apart.
-    virtual void showFinished(const run::RunSummary& summary) = 0;
+    // It offers to open the timetable page when the summary names one (summary.timetableFile),
+    // and the result's folder when it names a result; the user's choice comes back.
+    virtual FinishedChoice showFinished(const run::RunSummary& summary) = 0;
     // A question with two answers; true for the first (`yes`), false for the other or a close.
     virtual bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) = 0;
     // A folder dialog titled `title`, starting at `start`; nothing when cancelled.

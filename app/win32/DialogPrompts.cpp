@@ -77,10 +77,38 @@ std::string finishedText(const run::RunSummary& summary) {
 }
 
 // "Proceso finalizado" first, what the run did under it, the warnings after that with the warning
-// icon, never behind a button. A message box's text can be copied with Ctrl+C.
-void finished(HWND owner, const run::RunSummary& summary) {
-    const UINT icon = summary.warningLines().empty() ? MB_ICONINFORMATION : MB_ICONWARNING;
-    MessageBoxW(owner, wide(finishedText(summary)).c_str(), kTitle.c_str(), MB_OK | icon);
+// icon, never behind a button. A message box's text can be copied with Ctrl+C. With something to
+// open, a task dialog carries the offers as buttons beside OK.
+FinishedChoice finished(HWND owner, const run::RunSummary& summary) {
+    const bool warned = !summary.warningLines().empty();
+    if (summary.timetableFile.empty() && summary.resultFile.empty()) {
+        MessageBoxW(owner, wide(finishedText(summary)).c_str(), kTitle.c_str(),
+                    MB_OK | (warned ? MB_ICONWARNING : MB_ICONINFORMATION));
+        return FinishedChoice::Close;
+    }
+    const std::wstring content = wide(finishedText(summary));
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    if (!summary.timetableFile.empty()) buttons.push_back({kFinishedTimetable, L"Ver el horario"});
+    buttons.push_back({kFinishedFolder, L"Abrir la carpeta"});
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_HICON_MAIN;
+    config.dwCommonButtons = TDCBF_OK_BUTTON;
+    config.pszWindowTitle = kTitle.c_str();
+    config.hMainIcon = LoadIconW(nullptr, warned ? IDI_WARNING : IDI_INFORMATION);
+    config.pszContent = content.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.data();
+    config.nDefaultButton = IDOK;
+    int pressed = 0;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+        MessageBoxW(owner, content.c_str(), kTitle.c_str(), MB_OK | (warned ? MB_ICONWARNING : MB_ICONINFORMATION));
+        return FinishedChoice::Close;
+    }
+    if (pressed == kFinishedTimetable) return FinishedChoice::OpenTimetable;
+    if (pressed == kFinishedFolder) return FinishedChoice::OpenFolder;
+    return FinishedChoice::Close;
 }
 
 // A task dialog is the Windows message box whose buttons can carry any text.

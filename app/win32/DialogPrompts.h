@@ -3,6 +3,7 @@
 // buttons, the folder dialog and the table dialog.
 #pragma once
 
+#include "app/model/MainWindowView.h"
 #include "run/RunSummary.h"
 
 #include <windows.h>
@@ -16,12 +17,16 @@ namespace app::win32 {
 // The buttons of the question, for whoever drives it.
 inline constexpr int kQuestionYes = 100;
 inline constexpr int kQuestionNo = 101;
+// The finished box's offers, beside its OK.
+inline constexpr int kFinishedTimetable = 102;
+inline constexpr int kFinishedFolder = 103;
 
 std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::filesystem::path& current,
                                                  const std::filesystem::path& folder);
 void message(HWND owner, const std::string& text);
 void error(HWND owner, const std::string& text);
-void finished(HWND owner, const run::RunSummary& summary);
+// With the offers of MainWindowView::showFinished as buttons of the box; the user's choice.
+FinishedChoice finished(HWND owner, const run::RunSummary& summary);
 bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no);
 std::optional<std::filesystem::path> chooseFolder(HWND owner, const std::string& title,
                                                   const std::filesystem::path& start);

@@ -194,7 +194,7 @@ void MForm::showMessage(const std::string& text) { message(m_window, text); }
 
 void MForm::showError(const std::string& text) { error(m_window, text); }
 
-void MForm::showFinished(const run::RunSummary& summary) { finished(m_window, summary); }
+FinishedChoice MForm::showFinished(const run::RunSummary& summary) { return finished(m_window, summary); }
 
 bool MForm::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {
     return question(m_window, text, yes, no);

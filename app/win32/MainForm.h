@@ -58,7 +58,7 @@ private:
                                                      const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
-    void showFinished(const run::RunSummary& summary) override;
+    FinishedChoice showFinished(const run::RunSummary& summary) override;
     bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
     std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                       const std::filesystem::path& start) override;

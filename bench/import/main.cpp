@@ -1,5 +1,7 @@
 // bench-import: times the import run on a generated district and on multiples of it.
-//   bench-import [--dir DIR] [FACTOR...]     (factors default to 1 4 16)
+//   bench-import [--dir DIR] [--horario] [FACTOR...]     (factors default to 1 4 16)
+// With --horario each factor is imported a second time writing the printable timetable page too,
+// and the page's cost is the difference.
 // Each factor runs in a child process of its own (on Linux), so that its peak memory is its own. A factor
 // whose import would not fit in the memory available now is skipped: the machine is
 // shared, and running out of memory would hurt more than this process.
@@ -40,6 +42,27 @@ using bench::peakMegabytes;
 // finished group, about 1 KB per SOLUC row in all (218 MB measured at factor 1), with a margin.
 constexpr double kMegabytesPerFactor = 300.0;
 
+bool withPage = false;
+
+// The same import again, with the page: what the page adds to the run.
+void timePage(const std::filesystem::path& dir, double importAlone) {
+    SilentFrontEnd frontEnd;
+    const auto page = dir / "horario.html";
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = importrun::runImport(
+        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }, page}, frontEnd);
+    const double both = secondsSince(start);
+    if (result.timetablePage.empty()) {
+        std::printf("     the page was not written\n");
+        return;
+    }
+    std::printf("     with the page: import %6.1f s, so the page takes %5.1f s (%3.0f %% of the import) | "
+                "page %6.1f MB | peak RSS %7.1f MB\n",
+                both, both - importAlone, 100.0 * (both - importAlone) / importAlone,
+                static_cast<double>(std::filesystem::file_size(page)) / 1e6, peakMegabytes());
+    std::fflush(stdout);
+}
+
 int runFactor(const std::filesystem::path& base, int factor) {
     const auto dir = base / ("x" + std::to_string(factor));
     std::filesystem::remove_all(dir);
@@ -55,7 +78,7 @@ int runFactor(const std::filesystem::path& base, int factor) {
     start = std::chrono::steady_clock::now();
     const CpuTime cpuBefore = cpuTime();
     const auto result = importrun::runImport(
-        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }}, frontEnd);
+        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }, {}}, frontEnd);
     const double import = secondsSince(start);
     const CpuTime cpuAfter = cpuTime();
     const double user = cpuAfter.user - cpuBefore.user;
@@ -74,6 +97,7 @@ int runFactor(const std::filesystem::path& base, int factor) {
                 import * 1e6 / static_cast<double>(size.solutionRows),
                 static_cast<double>(bytes) / 1e6, peakMegabytes(), generationPeak);
     std::fflush(stdout);
+    if (withPage) timePage(dir, import);
     std::filesystem::remove_all(dir);
     return 0;
 }
@@ -86,16 +110,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dir" && i + 1 < argc) base = argv[++i];
+        else if (arg == "--horario") withPage = true;
         else if (const int factor = std::atoi(arg.c_str()); factor > 0) factors.push_back(factor);
         else {
-            std::cerr << "usage: bench-import [--dir DIR] [FACTOR...]\n";
+            std::cerr << "usage: bench-import [--dir DIR] [--horario] [FACTOR...]\n";
             return 2;
         }
     }
     if (factors.empty()) factors = {1, 4, 16};
     int failures = 0;
     for (const int factor : factors) {
-        const double needed = kMegabytesPerFactor * factor;
+        // The page adds its text and its lessons: about 120 MB more at factor 1.
+        const double needed = (kMegabytesPerFactor + (withPage ? 150.0 : 0.0)) * factor;
         const double available = availableMegabytes();
         if (needed > 0.8 * available) {
             std::printf("x%-3d skipped: needs about %.1f GB of memory, %.1f GB available now\n", factor,

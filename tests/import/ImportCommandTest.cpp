@@ -80,7 +80,8 @@ TEST_F(ImportCommand, SummaryFileAndADocumentNamedLikeAnOption) {
 TEST_F(ImportCommand, HelpDescribesTheCommand) {
     const auto run = importar("--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Uso:\n  importar DOCUMENTO.xml [--intercambio DIR] [--resumen FICHERO.json]\n", 0), 0u)
+    EXPECT_EQ(run.out.rfind("Uso:\n  importar DOCUMENTO.xml [--intercambio DIR] [--horario FICHERO.html]\n"
+                            "           [--resumen FICHERO.json]\n", 0), 0u)
         << run.out;
     EXPECT_FALSE(std::filesystem::exists(result()));
 }

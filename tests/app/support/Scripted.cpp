@@ -23,9 +23,13 @@ void ScriptedPrompts::error(QWidget*, const QString& text) {
     errors << text;
 }
 
-void ScriptedPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
+app::FinishedChoice ScriptedPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     summaries.push_back(summary);
     message(parent, "Proceso finalizado");
+    if (finishedChoices.empty()) return app::FinishedChoice::Close;
+    const auto choice = finishedChoices.front();
+    finishedChoices.pop_front();
+    return choice;
 }
 
 bool ScriptedPrompts::question(QWidget*, const QString& text, const QString&, const QString&) {

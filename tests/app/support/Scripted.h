@@ -29,13 +29,14 @@ public:
     QStringList messages;                      // "Proceso finalizado" too, for a finished run
     QStringList errors;
     std::vector<run::RunSummary> summaries;
+    std::deque<app::FinishedChoice> finishedChoices;  // none left: the box's OK
     std::vector<std::filesystem::path> framesAsked;
     std::function<void(const QString&)> onMessage;  // runs while a message is "shown"
 
     std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
-    void finished(QWidget* parent, const run::RunSummary& summary) override;
+    app::FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;

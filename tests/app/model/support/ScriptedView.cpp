@@ -24,11 +24,12 @@ std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::filesy
     return next(files);
 }
 
-void ScriptedView::showFinished(const run::RunSummary& summary) {
+app::FinishedChoice ScriptedView::showFinished(const run::RunSummary& summary) {
     std::string line = "finished";
     for (const auto& detail : summary.detailLines()) line += " | " + detail;
     for (const auto& warning : summary.warningLines()) line += " | aviso: " + warning;
     calls.push_back(line);
+    return next(finishedChoices).value_or(app::FinishedChoice::Close);
 }
 
 bool ScriptedView::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {

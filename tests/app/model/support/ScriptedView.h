@@ -20,6 +20,7 @@ public:
     std::deque<bool> answers;                   // askYesNo's; none left: the second button
     std::deque<std::filesystem::path> folders;  // the folder dialog's; none left: cancelled
     std::deque<std::filesystem::path> tables;   // the table dialog's; none left: cancelled
+    std::deque<app::FinishedChoice> finishedChoices;  // the finished box's; none left: OK
     std::string embedProblem;                   // embedIn's answer; empty: embedded
     std::string helpProblem;                    // the help viewer's answer; empty: started
     std::vector<std::string> calls;
@@ -32,7 +33,7 @@ public:
                                                      const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
-    void showFinished(const run::RunSummary& summary) override;
+    app::FinishedChoice showFinished(const run::RunSummary& summary) override;
     bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
     std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                       const std::filesystem::path& start) override;
