@@ -1,249 +1,100 @@
-// The open table: a cursor over the live rows of the file image, an optional filter, the row
-// being appended or edited, and the conversions of field values with their error messages.
+// The open table: opening and closing, the cursor over the live rows of the file image, the
+// filter and the search. Fields of the current row are read and written in TableFields.cpp.
 #include "dbf/Table.h"
 
 #include "dbf/ByteFile.h"
 #include "dbf/FieldValue.h"
 #include "dbf/FilterText.h"
 #include "dbf/Header.h"
-#include "dbf/NumberText.h"
 #include "dbf/RecordStore.h"
+#include "dbf/TableImpl.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 
 namespace dbf {
-namespace {
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
+Table::Impl::Impl(ByteFile file) : store(std::move(file)) {
+    const Header& header = store.header();
+    storage = {header.binary, header.codePage};
+    for (const auto& f : header.fields) infos.push_back({f.name, f.type, f.width, f.decimals});
+    for (std::size_t r = 0; r < store.records(); ++r)
+        if (!store.deleted(r)) live.push_back(static_cast<std::uint32_t>(r));
 }
 
-std::string inQuotes(std::string_view cp1252) { return "«" + text::utf8FromCp1252(cp1252) + "»"; }
+std::size_t Table::Impl::currentRecordNumber() const {
+    if (state == State::Append) return store.records() + 1;
+    if (state == State::Edit) return rowRecord + 1;
+    return cursor < rows().size() ? rows()[cursor] + 1 : 0;
+}
 
-// The record numbers a walk visits, ascending. Mostly every record is live, and the list is then
-// only a count, so that a table being filled takes no memory per row.
-class RowNumbers {
-public:
-    RowNumbers() = default;
-    explicit RowNumbers(std::vector<std::uint32_t> list) : m_all(false), m_list(std::move(list)) {}
+bool Table::Impl::passesFilter(std::uint32_t record) const {
+    if (!filter) return true;
+    const Field& field = fieldAt(indexOf(filter->field));
+    return textEquals(field, storage, raw(store.record(record), field), filter->value);
+}
 
-    std::size_t size() const { return m_all ? m_count : m_list.size(); }
-    std::uint32_t operator[](std::size_t i) const {
-        return m_all ? static_cast<std::uint32_t>(i) : m_list[i];
+// After a failed store the rows that did not reach the file are gone from memory too.
+void Table::Impl::forgetUnstored() {
+    const auto stored = static_cast<std::uint32_t>(store.records());
+    live.dropFrom(stored);
+    if (filtered) filtered->dropFrom(stored);
+    cursor = std::min(cursor, rows().size());
+}
+
+void Table::Impl::postAppend() {
+    const auto record = static_cast<std::uint32_t>(store.records());
+    try {
+        store.append(row);
+    } catch (const platform::RunError&) {
+        forgetUnstored();
+        throw;
     }
-    void push_back(std::uint32_t record) {
-        if (m_all && record == m_count) {
-            ++m_count;
-            return;
-        }
-        spellOut();
-        m_list.push_back(record);
+    live.push_back(record);
+    if (!filtered) {
+        cursor = live.size() - 1;
+    } else if (passesFilter(record)) {
+        filtered->push_back(record);
+        cursor = filtered->size() - 1;
     }
-    // Drops the numbers from `record` on.
-    void dropFrom(std::uint32_t record) {
-        if (m_all) m_count = std::min<std::size_t>(m_count, record);
-        else m_list.erase(std::lower_bound(m_list.begin(), m_list.end(), record), m_list.end());
+}
+
+void Table::Impl::post() {
+    if (state == State::Browse) return;
+    const State was = state;
+    state = State::Browse;
+    byText.clear();
+    if (was == State::Append) postAppend();
+    else store.replace(rowRecord, row);
+}
+
+void Table::Impl::storeAppended() {
+    try {
+        store.store();
+    } catch (const platform::RunError&) {
+        forgetUnstored();
+        throw;
     }
-    // The position of the first number not below `record`.
-    std::size_t positionOf(std::size_t record) const {
-        if (m_all) return std::min(record, m_count);
-        return static_cast<std::size_t>(std::lower_bound(m_list.begin(), m_list.end(), record) -
-                                        m_list.begin());
-    }
+}
 
-private:
-    void spellOut() {
-        if (!m_all) return;
-        m_list.resize(m_count);
-        for (std::size_t i = 0; i < m_count; ++i) m_list[i] = static_cast<std::uint32_t>(i);
-        m_all = false;
-    }
-    bool m_all = true;
-    std::size_t m_count = 0;
-    std::vector<std::uint32_t> m_list;
-};
-
-}  // namespace
-
-struct Table::Impl {
-    enum class State { Browse, Append, Edit };
-
-    RecordStore store;
-    Storage storage;
-    std::vector<FieldInfo> infos;
-    RowNumbers live;                     // records not marked deleted
-    std::optional<RowNumbers> filtered;  // live records the filter lets through
-    std::optional<FilterText> filter;
-    std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>> byText;
-    std::size_t cursor = 0;  // position in the rows visited (filtered or live)
-    State state = State::Browse;
-    std::string row;         // the record being appended or edited
-    std::uint32_t rowRecord = 0;
-    bool open = true;
-
-    explicit Impl(ByteFile file) : store(std::move(file)) {
-        const Header& header = store.header();
-        storage = {header.binary, header.codePage};
-        for (const auto& f : header.fields) infos.push_back({f.name, f.type, f.width, f.decimals});
-        for (std::size_t r = 0; r < store.records(); ++r)
-            if (!store.deleted(r)) live.push_back(static_cast<std::uint32_t>(r));
-    }
-
-    std::string name() const { return store.name(); }
-    const std::vector<Field>& fieldList() const { return store.header().fields; }
-    const RowNumbers& rows() const { return filtered ? *filtered : live; }
-
-    const Field& fieldAt(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= fieldList().size())
-            throw platform::RunError("La tabla " + name() + " no tiene el campo número " +
-                           std::to_string(index) + ".");
-        return fieldList()[static_cast<std::size_t>(index)];
-    }
-
-    int indexOf(std::string_view fieldName) const {
-        for (std::size_t i = 0; i < fieldList().size(); ++i)
-            if (sameNameIgnoringCase(fieldList()[i].name, fieldName)) return static_cast<int>(i);
-        throw platform::RunError("La tabla " + name() + " no tiene el campo " +
-                       text::utf8FromCp1252(fieldName) + ".");
-    }
-
-    const char* currentRecord() const {
-        if (state != State::Browse) return row.data();
-        return cursor < rows().size() ? store.record(rows()[cursor]) : nullptr;
-    }
-
-    std::size_t currentRecordNumber() const {
-        if (state == State::Append) return store.records() + 1;
-        if (state == State::Edit) return rowRecord + 1;
-        return cursor < rows().size() ? rows()[cursor] + 1 : 0;
-    }
-
-    static std::string_view raw(const char* record, const Field& field) {
-        return {record + 1 + field.offset, static_cast<std::size_t>(field.width)};
-    }
-
-    // Nothing when there is no current row: the field then reads blank.
-    std::optional<std::string_view> currentRaw(int index) const {
+const std::vector<std::uint32_t>& Table::Impl::recordsWithText(int index, const std::string& value) {
+    auto& groups = byText[index];
+    if (groups.empty()) {
         const Field& field = fieldAt(index);
-        const char* record = currentRecord();
-        if (record == nullptr) return std::nullopt;
-        return raw(record, field);
+        for (std::size_t i = 0; i < live.size(); ++i)
+            groups[readText(field, storage, raw(store.record(live[i]), field))].push_back(live[i]);
     }
+    static const std::vector<std::uint32_t> none;
+    const auto found = groups.find(value);
+    return found == groups.end() ? none : found->second;
+}
 
-    std::string where(const Field& field) const {
-        return "Tabla " + name() + ", registro " + std::to_string(currentRecordNumber()) +
-               ", campo " + text::utf8FromCp1252(field.name) + ": ";
-    }
-
-    template <typename T>
-    T checked(int index, Read<T> read, const char* asWhat) const {
-        if (read.problem == Problem::None) return read.value;
-        const Field& field = fieldAt(index);
-        if (read.problem == Problem::WrongType)
-            throw platform::RunError(where(field) + "un campo de tipo " + std::string(1, field.type) +
-                           " no se puede leer como " + asWhat + ".");
-        const std::string shown = readText(field, storage, *currentRaw(index));
-        throw platform::RunError(where(field) + "el valor " + inQuotes(shown) + " " +
-                       problemText(read.problem) + ".");
-    }
-
-    void checkWrite(int index, Problem problem, const std::string& shownUtf8, const char* what) {
-        if (problem == Problem::None) return;
-        const Field& field = fieldAt(index);
-        if (problem == Problem::WrongType)
-            throw platform::RunError(where(field) + "un campo de tipo " + std::string(1, field.type) +
-                           " no admite " + what + ".");
-        std::string detail = problemText(problem);
-        if (problem == Problem::TooWide) detail += " (" + std::to_string(field.width) + ")";
-        throw platform::RunError(where(field) + "el valor «" + shownUtf8 + "» " + detail + ".");
-    }
-
-    char* slotFor(int index) {
-        const Field& field = fieldAt(index);
-        if (state == State::Browse)
-            throw platform::RunError("Tabla " + name() + ", campo " + text::utf8FromCp1252(field.name) +
-                           ": no se puede escribir sin añadir o modificar una fila.");
-        return row.data() + 1 + field.offset;
-    }
-
-    void blankRow() {
-        row.assign(store.recordLength(), kLiveRecord);
-        for (const auto& field : fieldList()) writeBlank(field, row.data() + 1 + field.offset);
-    }
-
-    bool passesFilter(std::uint32_t record) const {
-        if (!filter) return true;
-        const Field& field = fieldAt(indexOf(filter->field));
-        return textEquals(field, storage, raw(store.record(record), field), filter->value);
-    }
-
-    // After a failed store the rows that did not reach the file are gone from memory too.
-    void forgetUnstored() {
-        const auto stored = static_cast<std::uint32_t>(store.records());
-        live.dropFrom(stored);
-        if (filtered) filtered->dropFrom(stored);
-        cursor = std::min(cursor, rows().size());
-    }
-
-    void postAppend() {
-        const auto record = static_cast<std::uint32_t>(store.records());
-        try {
-            store.append(row);
-        } catch (const platform::RunError&) {
-            forgetUnstored();
-            throw;
-        }
-        live.push_back(record);
-        if (!filtered) {
-            cursor = live.size() - 1;
-        } else if (passesFilter(record)) {
-            filtered->push_back(record);
-            cursor = filtered->size() - 1;
-        }
-    }
-
-    void post() {
-        if (state == State::Browse) return;
-        const State was = state;
-        state = State::Browse;
-        byText.clear();
-        if (was == State::Append) postAppend();
-        else store.replace(rowRecord, row);
-    }
-
-    void storeAppended() {
-        try {
-            store.store();
-        } catch (const platform::RunError&) {
-            forgetUnstored();
-            throw;
-        }
-    }
-
-    const std::vector<std::uint32_t>& recordsWithText(int index, const std::string& value) {
-        auto& groups = byText[index];
-        if (groups.empty()) {
-            const Field& field = fieldAt(index);
-            for (std::size_t i = 0; i < live.size(); ++i)
-                groups[readText(field, storage, raw(store.record(live[i]), field))].push_back(live[i]);
-        }
-        static const std::vector<std::uint32_t> none;
-        const auto found = groups.find(value);
-        return found == groups.end() ? none : found->second;
-    }
-
-    void positionOn(std::size_t record) {
-        cursor = rows().positionOf(record);
-    }
-};
+void Table::Impl::positionOn(std::size_t record) {
+    cursor = rows().positionOf(record);
+}
 
 Table::Table(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Table::Table(Table&&) noexcept = default;
@@ -355,91 +206,6 @@ bool Table::atEnd() const {
 
 std::int64_t Table::rowCount() const { return static_cast<std::int64_t>(impl().live.size()); }
 
-void Table::append() {
-    Impl& t = impl();
-    t.post();
-    t.store.startWriting();
-    t.blankRow();
-    t.state = Impl::State::Append;
-}
-
-void Table::edit() {
-    Impl& t = impl();
-    if (t.state == Impl::State::Edit) return;
-    t.post();
-    if (t.cursor >= t.rows().size())
-        throw platform::RunError("No se puede modificar la tabla " + t.name() + ": no hay fila actual.");
-    t.store.startWriting();
-    t.rowRecord = t.rows()[t.cursor];
-    t.row.assign(t.store.record(t.rowRecord), t.store.recordLength());
-    t.state = Impl::State::Edit;
-}
-
-void Table::post() { impl().post(); }
-
-std::string Table::text(int field) const {
-    const Impl& t = impl();
-    const auto raw = t.currentRaw(field);
-    return raw ? readText(t.fieldAt(field), t.storage, *raw) : std::string();
-}
-
-std::int32_t Table::integer(int field) const {
-    const Impl& t = impl();
-    const auto raw = t.currentRaw(field);
-    if (!raw) return 0;
-    return t.checked(field, readInteger(t.fieldAt(field), t.storage, *raw), "número entero");
-}
-
-bool Table::logical(int field) const {
-    const Impl& t = impl();
-    const auto raw = t.currentRaw(field);
-    if (!raw) return false;
-    return t.checked(field, readLogical(t.fieldAt(field), t.storage, *raw), "valor lógico");
-}
-
-double Table::number(int field) const {
-    const Impl& t = impl();
-    const auto raw = t.currentRaw(field);
-    if (!raw) return 0;
-    return t.checked(field, readNumber(t.fieldAt(field), t.storage, *raw), "número");
-}
-
-std::string Table::text(std::string_view field) const { return text(fieldIndex(field)); }
-std::int32_t Table::integer(std::string_view field) const { return integer(fieldIndex(field)); }
-bool Table::logical(std::string_view field) const { return logical(fieldIndex(field)); }
-double Table::number(std::string_view field) const { return number(fieldIndex(field)); }
-
-void Table::setText(std::string_view field, std::string_view value) {
-    Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeText(t.fieldAt(index), t.storage, value, slot),
-                 text::utf8FromCp1252(value), "ese texto");
-}
-
-void Table::setInteger(std::string_view field, std::int32_t value) {
-    Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeInteger(t.fieldAt(index), t.storage, value, slot),
-                 std::to_string(value), "un número entero");
-}
-
-void Table::setLogical(std::string_view field, bool value) {
-    Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeLogical(t.fieldAt(index), t.storage, value, slot),
-                 value ? "True" : "False", "un valor lógico");
-}
-
-void Table::setFloat(std::string_view field, double value) {
-    Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeFloat(t.fieldAt(index), t.storage, value, slot),
-                 shortestText(value), "un número");
-}
 
 bool Table::locate(std::string_view fieldList, const std::vector<std::string>& values) {
     Impl& t = impl();

@@ -1,0 +1,141 @@
+// Fields of the open table's current row: reading them with the conversions of their values and
+// the errors that name table, record and field; the row being appended or edited, and writing it.
+#include "dbf/Table.h"
+
+#include "dbf/FieldValue.h"
+#include "dbf/Header.h"
+#include "dbf/NumberText.h"
+#include "dbf/TableImpl.h"
+#include "platform/RunError.h"
+#include "text/Cp1252.h"
+
+namespace dbf {
+
+std::string Table::Impl::where(const Field& field) const {
+    return "Tabla " + name() + ", registro " + std::to_string(currentRecordNumber()) +
+           ", campo " + text::utf8FromCp1252(field.name) + ": ";
+}
+
+template <typename T>
+T Table::Impl::checked(int index, Read<T> read, const char* asWhat) const {
+    if (read.problem == Problem::None) return read.value;
+    const Field& field = fieldAt(index);
+    if (read.problem == Problem::WrongType)
+        throw platform::RunError(where(field) + "un campo de tipo " + std::string(1, field.type) +
+                       " no se puede leer como " + asWhat + ".");
+    const std::string shown = readText(field, storage, *currentRaw(index));
+    throw platform::RunError(where(field) + "el valor " + inQuotes(shown) + " " +
+                   problemText(read.problem) + ".");
+}
+
+void Table::Impl::checkWrite(int index, Problem problem, const std::string& shownUtf8, const char* what) {
+    if (problem == Problem::None) return;
+    const Field& field = fieldAt(index);
+    if (problem == Problem::WrongType)
+        throw platform::RunError(where(field) + "un campo de tipo " + std::string(1, field.type) +
+                       " no admite " + what + ".");
+    std::string detail = problemText(problem);
+    if (problem == Problem::TooWide) detail += " (" + std::to_string(field.width) + ")";
+    throw platform::RunError(where(field) + "el valor «" + shownUtf8 + "» " + detail + ".");
+}
+
+char* Table::Impl::slotFor(int index) {
+    const Field& field = fieldAt(index);
+    if (state == State::Browse)
+        throw platform::RunError("Tabla " + name() + ", campo " + text::utf8FromCp1252(field.name) +
+                       ": no se puede escribir sin añadir o modificar una fila.");
+    return row.data() + 1 + field.offset;
+}
+
+void Table::Impl::blankRow() {
+    row.assign(store.recordLength(), kLiveRecord);
+    for (const auto& field : fieldList()) writeBlank(field, row.data() + 1 + field.offset);
+}
+
+void Table::append() {
+    Impl& t = impl();
+    t.post();
+    t.store.startWriting();
+    t.blankRow();
+    t.state = Impl::State::Append;
+}
+
+void Table::edit() {
+    Impl& t = impl();
+    if (t.state == Impl::State::Edit) return;
+    t.post();
+    if (t.cursor >= t.rows().size())
+        throw platform::RunError("No se puede modificar la tabla " + t.name() + ": no hay fila actual.");
+    t.store.startWriting();
+    t.rowRecord = t.rows()[t.cursor];
+    t.row.assign(t.store.record(t.rowRecord), t.store.recordLength());
+    t.state = Impl::State::Edit;
+}
+
+void Table::post() { impl().post(); }
+
+std::string Table::text(int field) const {
+    const Impl& t = impl();
+    const auto raw = t.currentRaw(field);
+    return raw ? readText(t.fieldAt(field), t.storage, *raw) : std::string();
+}
+
+std::int32_t Table::integer(int field) const {
+    const Impl& t = impl();
+    const auto raw = t.currentRaw(field);
+    if (!raw) return 0;
+    return t.checked(field, readInteger(t.fieldAt(field), t.storage, *raw), "número entero");
+}
+
+bool Table::logical(int field) const {
+    const Impl& t = impl();
+    const auto raw = t.currentRaw(field);
+    if (!raw) return false;
+    return t.checked(field, readLogical(t.fieldAt(field), t.storage, *raw), "valor lógico");
+}
+
+double Table::number(int field) const {
+    const Impl& t = impl();
+    const auto raw = t.currentRaw(field);
+    if (!raw) return 0;
+    return t.checked(field, readNumber(t.fieldAt(field), t.storage, *raw), "número");
+}
+
+std::string Table::text(std::string_view field) const { return text(fieldIndex(field)); }
+std::int32_t Table::integer(std::string_view field) const { return integer(fieldIndex(field)); }
+bool Table::logical(std::string_view field) const { return logical(fieldIndex(field)); }
+double Table::number(std::string_view field) const { return number(fieldIndex(field)); }
+
+void Table::setText(std::string_view field, std::string_view value) {
+    Impl& t = impl();
+    const int index = t.indexOf(field);
+    char* slot = t.slotFor(index);
+    t.checkWrite(index, writeText(t.fieldAt(index), t.storage, value, slot),
+                 text::utf8FromCp1252(value), "ese texto");
+}
+
+void Table::setInteger(std::string_view field, std::int32_t value) {
+    Impl& t = impl();
+    const int index = t.indexOf(field);
+    char* slot = t.slotFor(index);
+    t.checkWrite(index, writeInteger(t.fieldAt(index), t.storage, value, slot),
+                 std::to_string(value), "un número entero");
+}
+
+void Table::setLogical(std::string_view field, bool value) {
+    Impl& t = impl();
+    const int index = t.indexOf(field);
+    char* slot = t.slotFor(index);
+    t.checkWrite(index, writeLogical(t.fieldAt(index), t.storage, value, slot),
+                 value ? "True" : "False", "un valor lógico");
+}
+
+void Table::setFloat(std::string_view field, double value) {
+    Impl& t = impl();
+    const int index = t.indexOf(field);
+    char* slot = t.slotFor(index);
+    t.checkWrite(index, writeFloat(t.fieldAt(index), t.storage, value, slot),
+                 shortestText(value), "un número");
+}
+
+}  // namespace dbf
