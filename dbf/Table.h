@@ -1,6 +1,6 @@
 // A dBase table as the conversion steps see it: create from definitions, open, walk, read and
 // write fields by name, locate, filter. File headers, record layout, code pages and the index
-// file are known only inside stores/dbf/.
+// file are known only inside dbf/.
 #pragma once
 
 #include <cstdint>

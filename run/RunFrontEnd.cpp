@@ -31,6 +31,9 @@ std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path 
         const std::string problem = exchangeFolderProblem(dir);
         if (problem.empty()) return dir;
         auto chosen = frontEnd.chooseExchangeFolder(problem + ".");
+        // The question asks the user to create the folder: the one chosen may well be the
+        // missing folder itself, made in the folder dialog, so it is looked at again.
+        if (chosen && exchangeFolderProblem(*chosen).empty()) return chosen;
         if (!chosen || *chosen == dir) {
             frontEnd.showMessage(problem + ending);
             return std::nullopt;

@@ -3,14 +3,17 @@
 #include "app/gui/DialogPrompts.h"
 
 #include "app/gui/Plantihoras.h"
+#include "app/gui/SpanishDialogs.h"
 #include "app/model/WindowTexts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStandardPaths>
 
 namespace app {
 namespace {
@@ -25,6 +28,12 @@ void makeRoomForTitle(QMessageBox& box) {
     const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 180;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A folder the dialog does not find would be offered as a file name to open.
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 int show(QMessageBox& box) {
@@ -43,11 +52,14 @@ QString joined(const std::vector<std::string>& lines, const QString& before = {}
 
 // Qt's own dialog, not the desktop's: it returns a typed name that does not exist (as the form's
 // open dialog does), and it looks and behaves the same everywhere.
-std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString& current, const QString& folder) {
-    const QString start = current.isEmpty() ? folder : QFileInfo(current).absolutePath();
-    QFileDialog dialog(parent, "Archivo XML", start, "*.xml");
+std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString& title, const QString& current,
+                                                  const QString& folder) {
+    QString start = current.isEmpty() ? folder : QFileInfo(current).absolutePath();
+    if (start.isEmpty()) start = documentsFolder();
+    QFileDialog dialog(parent, title, start, "*.xml");
     dialog.setObjectName("OpenDialogXML");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    speakSpanish(dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix("xml");
@@ -108,6 +120,7 @@ std::optional<QString> DialogPrompts::folder(QWidget* parent, const QString& tit
     QFileDialog dialog(parent, title, start);
     dialog.setObjectName("CarpetaIntercambio");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    speakSpanish(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -118,6 +131,7 @@ std::optional<QString> DialogPrompts::table(QWidget* parent, const QString& titl
     QFileDialog dialog(parent, title, QFileInfo(start).absolutePath(), "Tablas dBase (*.dbf *.DBF)");
     dialog.setObjectName("TablaReferencia");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    speakSpanish(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (QFileInfo(start).isFile()) dialog.selectFile(start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

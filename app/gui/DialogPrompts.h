@@ -10,7 +10,8 @@ class DialogPrompts : public Prompts {
 public:
     explicit DialogPrompts(HelpViewer* help = nullptr) : m_help(help) {}
 
-    std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
+    std::optional<QString> openXmlFile(QWidget* parent, const QString& title, const QString& current,
+                                       const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;

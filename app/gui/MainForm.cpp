@@ -127,7 +127,10 @@ void TMForm::setVisible(bool visible) {
         m_shown = true;
         if (!m_model.FormShow()) return;
         QWidget::setVisible(true);
-        if (m_embedded) m_services.host->shown(*this);
+        if (m_embedded)
+            m_services.host->shown(*this);
+        else
+            activateWindow();  // also without a window manager: Enter then reaches the export button
         return;
     }
     QWidget::setVisible(visible);
@@ -146,9 +149,11 @@ void TMForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& current,
+std::optional<std::filesystem::path> TMForm::openXmlFile(const std::string& title,
+                                                         const std::filesystem::path& current,
                                                          const std::filesystem::path& folder) {
-    return toPath(m_services.prompts.openXmlFile(this, fromPath(current), fromPath(folder)));
+    return toPath(m_services.prompts.openXmlFile(this, QString::fromStdString(title), fromPath(current),
+                                                 fromPath(folder)));
 }
 
 FinishedChoice TMForm::showFinished(const run::RunSummary& summary) {

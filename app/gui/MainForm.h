@@ -45,7 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+    std::optional<std::filesystem::path> openXmlFile(const std::string& title, const std::filesystem::path& current,
                                                      const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;

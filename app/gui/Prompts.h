@@ -18,9 +18,10 @@ namespace app {
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // The open dialog OpenDialogXML; `current` is ArchivoXML, `folder` where to start without
-    // one. Nothing when it was cancelled.
-    virtual std::optional<QString> openXmlFile(QWidget* parent, const QString& current,
+    // The open dialog OpenDialogXML titled `title`; `current` is ArchivoXML, `folder` where to
+    // start without one (without either: the user's documents folder). Nothing when it was
+    // cancelled.
+    virtual std::optional<QString> openXmlFile(QWidget* parent, const QString& title, const QString& current,
                                                const QString& folder) = 0;
     // A message box titled with the application title.
     virtual void message(QWidget* parent, const QString& text) = 0;

@@ -167,13 +167,13 @@ bool MainWindowModel::FormClose() {
 
 void MainWindowModel::BExportarClick() {
     if (!runsAvailable()) return;
-    chooseDocument();
+    chooseDocument(kExportDocumentTitle);
     runAndEnd([this](ViewFrontEnd& frontEnd, const RunPlaces& places) { return m_runs.exportRun(places, frontEnd); });
 }
 
 void MainWindowModel::BImportarClick() {
     if (!runsAvailable()) return;
-    chooseDocument();
+    chooseDocument(kImportDocumentTitle);
     runAndEnd([this](ViewFrontEnd& frontEnd, const RunPlaces& places) { return m_runs.importRun(places, frontEnd); });
 }
 
@@ -283,10 +283,10 @@ std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
 
 // The dialog starts at the last document; at the first run of a start, in the folder of the
 // document chosen at an earlier start, which is remembered for the next.
-void MainWindowModel::chooseDocument() {
+void MainWindowModel::chooseDocument(const char* title) {
     const std::filesystem::path folder =
         m_archivoXML.empty() ? m_settings.documentFolder().value_or(std::filesystem::path()) : std::filesystem::path();
-    auto chosen = m_view.openXmlFile(m_archivoXML, folder);
+    auto chosen = m_view.openXmlFile(title, m_archivoXML, folder);
     if (!chosen) return;
     m_archivoXML = std::move(*chosen);
     std::error_code error;

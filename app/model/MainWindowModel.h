@@ -78,7 +78,7 @@ private:
     enum class FolderSource { Option, Environment, Settings, Horavia };
 
     bool runsAvailable() const { return !m_running && m_runButtonsEnabled; }
-    void chooseDocument();
+    void chooseDocument(const char* title);
     void runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run);
     bool writeOutcome();
     void tellIfNotEmpty(const std::string& problem);

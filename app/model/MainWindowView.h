@@ -24,10 +24,12 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
 
-    // The open dialog OpenDialogXML ("Archivo XML", "*.xml"), at `current` (ArchivoXML), or in
-    // `folder` when `current` is empty (both may be empty). A typed name that does not exist is
-    // returned too; nothing when it was cancelled.
-    virtual std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+    // The open dialog OpenDialogXML ("*.xml") titled `title` (which run it is for), at `current`
+    // (ArchivoXML), or in `folder` when `current` is empty; with both empty, in the user's
+    // documents folder. A typed name that does not exist is returned too; nothing when it was
+    // cancelled.
+    virtual std::optional<std::filesystem::path> openXmlFile(const std::string& title,
+                                                             const std::filesystem::path& current,
                                                              const std::filesystem::path& folder) = 0;
     // A modal message box titled with the application title.
     virtual void showMessage(const std::string& text) = 0;

@@ -9,12 +9,16 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace app::win32 {
 namespace {
 
 const std::wstring kTitle = wide(kApplicationTitle);
+// Room a push button leaves around its text, and a caption bar around its title (icon, buttons).
+constexpr int kButtonTextMargin = 16;
+constexpr int kCaptionExtras = 120;
 
 std::optional<std::filesystem::path> openDialog(HWND owner, const std::wstring& title, const wchar_t* filter,
                                                 const wchar_t* defaultExtension, const std::filesystem::path& file,
@@ -38,9 +42,106 @@ std::optional<std::filesystem::path> openDialog(HWND owner, const std::wstring& 
     return std::filesystem::path(name.data());
 }
 
+int textWidth(HWND window, HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+HFONT fontOf(HWND control) {
+    return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// `control`'s place in its parent's client area.
+RECT placeOf(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::vector<HWND> childrenOfClass(HWND window, const wchar_t* windowClass) {
+    struct Search { const wchar_t* windowClass; std::vector<HWND> found; } search{windowClass, {}};
+    EnumChildWindows(window, [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        // The dialog itself may not show yet: the control's own style says whether it will.
+        if (lstrcmpiW(name, s->windowClass) == 0 && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0)
+            s->found.push_back(child);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The task dialog sizes its buttons for Windows' own short words; under Wine "Elegir carpeta…"
+// ran over its button's edges. Each button gets the width its text needs, growing to the left so
+// that the row keeps its right edge.
+void fitButtons(HWND dialog) {
+    std::vector<HWND> buttons = childrenOfClass(dialog, L"Button");
+    std::sort(buttons.begin(), buttons.end(), [](HWND a, HWND b) { return placeOf(a).left > placeOf(b).left; });
+    int shift = 0;
+    for (HWND button : buttons) {
+        const RECT place = placeOf(button);
+        const int width = place.right - place.left;
+        const int needed = textWidth(button, fontOf(button), textOf(button)) + kButtonTextMargin;
+        const int newWidth = std::max(width, needed);
+        SetWindowPos(button, nullptr, place.left - shift - (newWidth - width), place.top, newWidth,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        shift += newWidth - width;
+    }
+}
+
+HRESULT CALLBACK questionEvent(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR) {
+    if (notification == TDN_CREATED) fitButtons(dialog);
+    return S_OK;
+}
+
+// The folder browser is laid out for its own short caption; "Carpeta de intercambio de Horavia"
+// was cut in the middle above the tree. The dialog grows until the caption and that line fit.
+void fitFolderDialogTitle(HWND dialog, const std::wstring& title) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    int grow = textWidth(dialog, captionFont, title) + kCaptionExtras - (frame.right - frame.left);
+    DeleteObject(captionFont);
+    HWND label = nullptr;
+    for (HWND control : childrenOfClass(dialog, L"Static"))
+        if (textOf(control) == title) label = control;
+    int labelNeeds = 0;
+    if (label != nullptr) {
+        const RECT place = placeOf(label);
+        labelNeeds = textWidth(label, fontOf(label), title) + 4;
+        grow = std::max(grow, labelNeeds - static_cast<int>(place.right - place.left));
+    }
+    if (grow > 0)
+        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + grow, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (label != nullptr) {  // where the dialog does not stretch the line with itself
+        const RECT place = placeOf(label);
+        if (place.right - place.left < labelNeeds)
+            SetWindowPos(label, nullptr, 0, 0, labelNeeds, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 int CALLBACK folderDialogStarted(HWND dialog, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED) {
         const auto* start = reinterpret_cast<const std::pair<std::wstring, std::wstring>*>(data);
+        fitFolderDialogTitle(dialog, start->first);
         SetWindowTextW(dialog, start->first.c_str());
         if (!start->second.empty())
             SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->second.c_str()));
@@ -51,10 +152,20 @@ int CALLBACK folderDialogStarted(HWND dialog, UINT message, LPARAM, LPARAM data)
 }  // namespace
 
 // No OFN_FILEMUSTEXIST: a typed name that does not exist comes back, and the run then says so.
-std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::filesystem::path& current,
+std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::string& title,
+                                                 const std::filesystem::path& current,
                                                  const std::filesystem::path& folder) {
-    return openDialog(owner, L"Archivo XML", L"*.xml\0*.xml\0", L"xml", current,
-                      current.empty() ? folder : current.parent_path(), 0);
+    std::filesystem::path start = current.empty() ? folder : current.parent_path();
+    if (start.empty()) start = documentsFolder();
+    return openDialog(owner, wide(title), L"*.xml\0*.xml\0", L"xml", current, start, 0);
+}
+
+std::filesystem::path documentsFolder() {
+    PWSTR path = nullptr;
+    std::filesystem::path folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
 }
 
 void message(HWND owner, const std::string& text) {
@@ -125,6 +236,7 @@ bool question(HWND owner, const std::string& text, const std::string& yes, const
     config.cButtons = 2;
     config.pButtons = buttons;
     config.nDefaultButton = kQuestionYes;
+    config.pfCallback = questionEvent;
     int pressed = 0;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return false;
     return pressed == kQuestionYes;

@@ -21,8 +21,13 @@ inline constexpr int kQuestionNo = 101;
 inline constexpr int kFinishedTimetable = 102;
 inline constexpr int kFinishedFolder = 103;
 
-std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::filesystem::path& current,
+// Without `current` and `folder`, the dialog starts in the user's Documents folder (Windows would
+// otherwise start in the program's own folder, where no school keeps its documents).
+std::optional<std::filesystem::path> openXmlFile(HWND owner, const std::string& title,
+                                                 const std::filesystem::path& current,
                                                  const std::filesystem::path& folder);
+// The user's Documents folder; empty when the system names none.
+std::filesystem::path documentsFolder();
 void message(HWND owner, const std::string& text);
 void error(HWND owner, const std::string& text);
 // With the offers of MainWindowView::showFinished as buttons of the box; the user's choice.

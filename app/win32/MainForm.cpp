@@ -185,9 +185,10 @@ bool MForm::preTranslate(MSG& message) {
     return TranslateAcceleratorW(m_window, m_keys, &message) != 0 || IsDialogMessageW(m_window, &message) != 0;
 }
 
-std::optional<std::filesystem::path> MForm::openXmlFile(const std::filesystem::path& current,
+std::optional<std::filesystem::path> MForm::openXmlFile(const std::string& title,
+                                                        const std::filesystem::path& current,
                                                         const std::filesystem::path& folder) {
-    return win32::openXmlFile(m_window, current, folder);
+    return win32::openXmlFile(m_window, title, current, folder);
 }
 
 void MForm::showMessage(const std::string& text) { message(m_window, text); }

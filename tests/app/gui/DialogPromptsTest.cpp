@@ -2,13 +2,18 @@
 // driven as a user would while their modal loops run.
 #include "app/gui/DialogPrompts.h"
 #include "app/gui/MainForm.h"
+#include "app/gui/SpanishDialogs.h"
 
 #include "support/FrameDocuments.h"
 #include "support/Modal.h"
 #include "support/Scripted.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -44,8 +49,8 @@ TEST_F(DialogPrompts, OpenDialogReturnsATypedNameThatDoesNotExist) {
         name->setText("nuevo");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    EXPECT_EQ(prompts.openXmlFile(nullptr, "", ""), folderText + "/nuevo.xml");
-    EXPECT_EQ(title, "Archivo XML");
+    EXPECT_EQ(prompts.openXmlFile(nullptr, "Archivo XML para exportar", "", ""), folderText + "/nuevo.xml");
+    EXPECT_EQ(title, "Archivo XML para exportar");
     EXPECT_EQ(filter, "*.xml");
     EXPECT_FALSE(native);
 }
@@ -58,8 +63,67 @@ TEST_F(DialogPrompts, OpenDialogStartsAtTheCurrentDocumentAndCanBeCancelled) {
         directory = d->directory().absolutePath();
         d->reject();
     });
-    EXPECT_EQ(prompts.openXmlFile(nullptr, current, ""), std::nullopt);
+    EXPECT_EQ(prompts.openXmlFile(nullptr, "Archivo XML para importar", current, ""), std::nullopt);
     EXPECT_EQ(directory, folderText);
+}
+
+// With no document and no remembered folder, the dialog opens in the user's documents folder.
+TEST_F(DialogPrompts, OpenDialogStartsInTheDocumentsFolderWhenNothingIsKnown) {
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", folderText.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (folderText + "/config").toUtf8());
+    std::filesystem::create_directories(folder / "Documents");
+    QString directory, homeDirectory;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        directory = d->directory().absolutePath();
+        d->reject();
+    });
+    prompts.openXmlFile(nullptr, "Archivo XML para exportar", "", "");
+    // Without a documents folder, the home folder, and no name typed in advance.
+    std::filesystem::remove(folder / "Documents");
+    QString typed;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        homeDirectory = d->directory().absolutePath();
+        typed = d->findChild<QLineEdit*>("fileNameEdit")->text();
+        d->reject();
+    });
+    prompts.openXmlFile(nullptr, "Archivo XML para exportar", "", "");
+    qputenv("HOME", home);
+    if (config.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(directory, folderText + "/Documents");
+    EXPECT_EQ(homeDirectory, folderText);
+    EXPECT_EQ(typed, "");
+}
+
+// Whatever the system's language (this test runs again under LANG=en_US.UTF-8 and under
+// LC_ALL=C), the file dialogs say "Carpeta" in the type column and write dates the Spanish way.
+TEST_F(DialogPrompts, FileDialogsSpeakSpanishWhateverTheSystemLocale) {
+    std::filesystem::create_directories(folder / "KTEMP");
+    apptest::writeFile(folder / "horario.xml", "<SERVICIO/>");
+    QFile file(folderText + "/horario.xml");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(10, 40)), QFileDevice::FileModificationTime));
+    file.close();
+    QString type, date, size;
+    bool ourDelegate = false;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        auto* view = d->findChild<QTreeView*>("treeView");
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        const QModelIndex ktemp = model->index(folderText + "/KTEMP");
+        const QModelIndex xml = model->index(folderText + "/horario.xml");
+        for (int i = 0; i < 100 && model->data(ktemp.siblingAtColumn(2)).toString().isEmpty(); ++i) QTest::qWait(50);
+        type = model->data(ktemp.siblingAtColumn(2)).toString();
+        date = app::FileDetailsDelegate::shownText(xml.siblingAtColumn(3));
+        size = app::FileDetailsDelegate::shownText(xml.siblingAtColumn(1));
+        ourDelegate = dynamic_cast<app::FileDetailsDelegate*>(view->itemDelegate()) != nullptr;
+        d->reject();
+    });
+    prompts.openXmlFile(nullptr, "Archivo XML para importar", folderText + "/horario.xml", "");
+    EXPECT_EQ(type, "Carpeta");
+    EXPECT_EQ(date, "13/12/26 10:40");
+    EXPECT_EQ(size, "11 bytes");
+    EXPECT_TRUE(ourDelegate);
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
 }
 
 TEST_F(DialogPrompts, MessagesCarryTheApplicationTitleAndSpanishButtons) {

@@ -151,6 +151,9 @@ TEST_F(MainWindowModel, ArchivoXMLIsOfferedAgainAndKeptWhenTheDialogIsCancelled)
     model->BImportarClick();
     model->BExportarClick();  // cancelled: the earlier choice again
     EXPECT_EQ(view.calls, (Calls{"centre", "open ", "open ", "open /datos/a.xml"}));
+    // The dialog's title says which run the document is for.
+    EXPECT_EQ(view.openTitles, (Calls{"Archivo XML para exportar", "Archivo XML para importar",
+                                      "Archivo XML para exportar"}));
     EXPECT_EQ(runs.exports, (std::vector<std::filesystem::path>{"", "/datos/a.xml"}));
     EXPECT_EQ(runs.imports, std::vector<std::filesystem::path>{"/datos/a.xml"});
     EXPECT_EQ(model->archivoXML(), "/datos/a.xml");

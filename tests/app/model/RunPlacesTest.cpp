@@ -138,6 +138,29 @@ TEST_F(RunPlaces, AMissingExchangeFolderOffersTheDialogAndTheChoiceIsRemembered)
                                  "buttons off"}));
 }
 
+// The question says "Créela": a user who makes the missing folder itself in the folder dialog and
+// chooses it gets the run there at once, and it is remembered.
+TEST_F(RunPlaces, TheMissingFolderMadeInTheFolderDialogIsUsedAtOnce) {
+    start();
+    view.answers = {true};
+    view.folders = {horavia};
+    view.inFolderDialog = [](const fs::path& answer) { fs::create_directories(answer); };
+    EXPECT_EQ(exportedIn(), horavia);
+    EXPECT_EQ(view.calls.back(), "buttons off");
+    EXPECT_EQ(view.calls.end()[-2], "finished | Carpeta de intercambio: " + horavia.string());
+    EXPECT_EQ(app::UserSettings(settingsFile).exchangeFolder(), horavia);
+
+    // The same missing folder chosen without making it is told; giving up then stops the run.
+    fs::remove(horavia);
+    fs::remove(settingsFile);
+    start();
+    view.answers = {true};
+    view.folders = {horavia};
+    exportedIn();
+    EXPECT_EQ(view.calls.back(), "message No existe la carpeta de intercambio " + horavia.string() +
+                                     ". Créela o indique otra; nada cambia.");
+}
+
 TEST_F(RunPlaces, DecliningTheOfferOrAFolderFromKtempStopsTheRunWithItsMessage) {
     const std::string missing = "No existe la carpeta de intercambio " + horavia.string() + ". Créela o indique otra";
     start();

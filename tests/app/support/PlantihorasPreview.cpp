@@ -1,5 +1,5 @@
 // Shows the time-frame dialog over a document, with the first two frames chosen as by
-// Ctrl-click, for screenshots (scripts/screenshots.sh). Usage: plantihoras_preview DOCUMENT.xml
+// Ctrl-click (the first one clicked last, so its dates show), for screenshots (scripts/screenshots.sh). Usage: plantihoras_preview DOCUMENT.xml
 #include "app/gui/Application.h"
 #include "app/gui/DialogPrompts.h"
 #include "app/gui/Plantihoras.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         if (frames->count() < 2) return;
         frames->item(0)->setSelected(true);
         frames->item(1)->setSelected(true);
-        frames->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        frames->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     });
     dialog.exec();
     return 0;

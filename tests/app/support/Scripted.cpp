@@ -5,7 +5,8 @@
 
 namespace apptest {
 
-std::optional<QString> ScriptedPrompts::openXmlFile(QWidget*, const QString& current, const QString&) {
+std::optional<QString> ScriptedPrompts::openXmlFile(QWidget*, const QString&, const QString& current,
+                                                    const QString&) {
     dialogsOpened << current;
     if (files.empty()) return std::nullopt;
     const QString answer = files.front();

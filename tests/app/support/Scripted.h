@@ -33,7 +33,8 @@ public:
     std::vector<std::filesystem::path> framesAsked;
     std::function<void(const QString&)> onMessage;  // runs while a message is "shown"
 
-    std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
+    std::optional<QString> openXmlFile(QWidget* parent, const QString& title, const QString& current,
+                                       const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     app::FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;

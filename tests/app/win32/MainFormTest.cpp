@@ -9,8 +9,10 @@
 #include "win32/support/DialogDriver.h"
 #include "win32/support/RecordingHelp.h"
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 
 namespace {
@@ -110,7 +112,7 @@ TEST_F(Win32MainForm, EnterRightAfterTheStartExportsAndAFinishedRunDisablesTheRu
 
     const auto typed = folder / "nuevo.xml";
     wintest::DialogDriver driver;
-    driver.then("Archivo XML", [&typed](HWND dialog) { wintest::openFile(dialog, typed.wstring()); })
+    driver.then("Archivo XML para exportar", [&typed](HWND dialog) { wintest::openFile(dialog, typed.wstring()); })
         .then("DuzezErozaraDiruzidu", wintest::acknowledge);
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
     runLoop(*form, [&driver] { return driver.done(); });
@@ -136,7 +138,7 @@ TEST_F(Win32MainForm, TheCursorIsTheHourglassWhileARunWorksAndAFailureIsInTheErr
         throw platform::RunError("No se encuentra SOLUC.DBF en la carpeta de intercambio.");
     };
     wintest::DialogDriver driver;
-    driver.then("Archivo XML", [this](HWND dialog) { wintest::openFile(dialog, (folder / "a.xml").wstring()); })
+    driver.then("Archivo XML para importar", [this](HWND dialog) { wintest::openFile(dialog, (folder / "a.xml").wstring()); })
         .then("DuzezErozaraDiruzidu", wintest::acknowledge);
     PostMessageW(form->handle(), WM_COMMAND, MAKEWPARAM(MForm::BImportar, BN_CLICKED), 0);
     runLoop(*form, [&driver] { return driver.done(); });
@@ -239,6 +241,112 @@ TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
                   c.expected);
         EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Elegir carpeta…", L"Cancelar"}));
     }
+}
+
+// The width `text` takes in the font `window` draws with (`font`, or the window's own).
+int textWidth(HWND window, const std::wstring& text, HFONT font = nullptr) {
+    if (font == nullptr) font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+// Each visible child of `window` of class `windowClass`, with its text and its client width.
+struct Child { HWND window; std::wstring text; int width; };
+std::vector<Child> childrenOf(HWND window, const wchar_t* windowClass) {
+    struct Search { const wchar_t* windowClass; std::vector<Child> found; } search{windowClass, {}};
+    EnumChildWindows(window, [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (lstrcmpiW(name, s->windowClass) != 0 || !IsWindowVisible(child)) return TRUE;
+        std::wstring text(256, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(), 256)));
+        RECT client{};
+        GetClientRect(child, &client);
+        s->found.push_back({child, text, client.right});
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// "Elegir carpeta…" is longer than the words the task dialog sizes its buttons for: each button
+// still holds its whole text, and the two do not overlap.
+TEST(Win32Prompts, TheQuestionsButtonsHoldTheirWholeWords) {
+    std::vector<Child> buttons;
+    std::vector<int> textWidths;
+    std::vector<RECT> places;
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", [&](HWND box) {
+        buttons = childrenOf(box, L"Button");
+        for (const Child& b : buttons) {
+            textWidths.push_back(textWidth(b.window, b.text));
+            RECT r{};
+            GetWindowRect(b.window, &r);
+            places.push_back(r);
+        }
+        wintest::click(box, L"Cancelar");
+    });
+    EXPECT_FALSE(app::win32::question(nullptr, "No existe la carpeta de intercambio C:\\KTEMP. Créela o indique otra.",
+                                      "Elegir carpeta…", "Cancelar"));
+    ASSERT_EQ(buttons.size(), 2u);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(wintest::utf8(buttons[i].text));
+        EXPECT_GE(buttons[i].width, textWidths[i] + 8);
+    }
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &places[0], &places[1]));
+}
+
+// The folder browser's caption and the title above its tree show whole, not cut in the middle.
+TEST(Win32Prompts, TheFolderDialogShowsItsWholeTitle) {
+    const std::wstring title = L"Carpeta de intercambio de Horavia";
+    int frameWidth = 0, captionNeeds = 0, labelWidth = -1, labelNeeds = 0;
+    wintest::DialogDriver driver;
+    driver.then("Carpeta de intercambio de Horavia", [&](HWND dialog) {
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        frameWidth = frame.right - frame.left;
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof(metrics);
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+        HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+        captionNeeds = textWidth(dialog, title, captionFont) + 2 * GetSystemMetrics(SM_CXSIZE);
+        DeleteObject(captionFont);
+        for (const Child& label : childrenOf(dialog, L"Static"))
+            if (label.text == title) {
+                labelWidth = label.width;
+                labelNeeds = textWidth(label.window, title);
+            }
+        wintest::press(dialog, IDCANCEL);
+    });
+    const auto folder = apptest::makeTempFolder();
+    EXPECT_EQ(app::win32::chooseFolder(nullptr, wintest::utf8(title), folder), std::nullopt);
+    ASSERT_TRUE(driver.done());
+    EXPECT_GE(frameWidth, captionNeeds);
+    EXPECT_GE(labelWidth, labelNeeds);
+    std::filesystem::remove_all(folder);
+}
+
+// With no document and no remembered folder the open dialog starts in Documents, not in the
+// program's folder, and its title names the run.
+TEST(Win32Prompts, TheFirstOpenDialogStartsInDocuments) {
+    std::wstring shown(MAX_PATH, L'\0');
+    wintest::DialogDriver driver;
+    driver.then("Archivo XML para exportar", [&shown](HWND dialog) {
+        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown.data()));
+        wintest::press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(app::win32::openXmlFile(nullptr, "Archivo XML para exportar", {}, {}), std::nullopt);
+    ASSERT_TRUE(driver.done());
+    shown.resize(wcslen(shown.c_str()));
+    const std::wstring documents = app::win32::documentsFolder().wstring();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_EQ(lstrcmpiW(shown.c_str(), documents.c_str()), 0) << wintest::utf8(shown);
 }
 
 }  // namespace

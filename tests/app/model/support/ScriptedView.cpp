@@ -18,8 +18,10 @@ std::optional<T> next(std::deque<T>& answers) {
 }  // namespace
 
 // "open CURRENT", and " in FOLDER" when the dialog starts in a folder of its own.
-std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::filesystem::path& current,
+std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::string& title,
+                                                               const std::filesystem::path& current,
                                                                const std::filesystem::path& folder) {
+    openTitles.push_back(title);
     calls.push_back("open " + current.string() + (folder.empty() ? "" : " in " + folder.string()));
     return next(files);
 }
@@ -40,7 +42,9 @@ bool ScriptedView::askYesNo(const std::string& text, const std::string& yes, con
 std::optional<std::filesystem::path> ScriptedView::chooseFolder(const std::string& title,
                                                                 const std::filesystem::path& start) {
     calls.push_back("folder " + title + " at " + start.string());
-    return next(folders);
+    auto answer = next(folders);
+    if (answer && inFolderDialog) inFolderDialog(*answer);
+    return answer;
 }
 
 std::optional<std::filesystem::path> ScriptedView::chooseTable(const std::string& title,

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,17 +20,20 @@ public:
     std::deque<exportrun::FrameAnswer> frames;  // none left: the user gives up
     std::deque<bool> answers;                   // askYesNo's; none left: the second button
     std::deque<std::filesystem::path> folders;  // the folder dialog's; none left: cancelled
+    // What the user does in the folder dialog before answering (makes the folder, say).
+    std::function<void(const std::filesystem::path& answer)> inFolderDialog;
     std::deque<std::filesystem::path> tables;   // the table dialog's; none left: cancelled
     std::deque<app::FinishedChoice> finishedChoices;  // the finished box's; none left: OK
     std::string embedProblem;                   // embedIn's answer; empty: embedded
     std::string helpProblem;                    // the help viewer's answer; empty: started
     std::vector<std::string> calls;
+    std::vector<std::string> openTitles;  // the open dialog's title at each call
     // A close request goes back to the model, as a window's close does; `closed` tells whether
     // the model let the window close.
     app::MainWindowModel* model = nullptr;
     bool closed = false;
 
-    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+    std::optional<std::filesystem::path> openXmlFile(const std::string& title, const std::filesystem::path& current,
                                                      const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
