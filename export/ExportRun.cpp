@@ -77,6 +77,33 @@ std::string documentProblem(exchange::ExchangeDocument& document, const fs::path
     return {};
 }
 
+// The frames the run applies: those the settings name, the only one, or those the user chooses,
+// asked again after every closing the question refused. Nothing when the run stops instead,
+// after saying why; `stopped` then says how it ends.
+std::optional<FrameSelection> chooseFrames(FrameQuestion& question, const ExportSettings& settings,
+                                           FrontEnd& frontEnd, run::RunOutcome& stopped) {
+    if (settings.frames) {
+        question.answer(*settings.frames);
+    } else if (!question.offersChoice()) {
+        return question.onlyFrame();
+    } else {
+        do {
+            question.open();
+            frontEnd.askFrames(question);
+        } while (question.state() == FrameQuestion::State::Refused);
+    }
+    if (question.state() == FrameQuestion::State::Chosen) return question.selection();
+    if (question.state() == FrameQuestion::State::Stopped) {
+        frontEnd.showMessage(question.stopMessage());
+        stopped = run::RunOutcome::Stopped;
+    } else {
+        frontEnd.showMessage("Exportación cancelada: no se ha elegido ningún marco horario." +
+                             std::string(kNothingChanged));
+        stopped = run::RunOutcome::Cancelled;
+    }
+    return std::nullopt;
+}
+
 // `text` as a sentence followed by the one that says no table changed.
 std::string nothingChanged(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
@@ -180,11 +207,10 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     }
     if (const auto problem = referenceTableProblem(settings.referenceTable); !problem.empty())
         throw platform::RunError(nothingChanged(problem));
-    auto frames = decideFrames(document, settings.document, frontEnd);
-    if (!frames.frames) {
-        frontEnd.showMessage(frames.stopMessage);
-        return frames.cancelled ? run::RunOutcome::Cancelled : run::RunOutcome::Stopped;
-    }
+    FrameQuestion question(document, settings.document);
+    run::RunOutcome stopped = run::RunOutcome::Stopped;
+    auto frames = chooseFrames(question, settings, frontEnd, stopped);
+    if (!frames) return stopped;
 
     run::RunSummary summary;
     summary.run = "exportar";
@@ -194,7 +220,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
         BusyScope busy(frontEnd);
         exchange::StagedTables staged(folder);
         ExportContext context(document, staged.dir(), settings.referenceTable,
-                              std::move(*frames.frames), summary);
+                              std::move(*frames), summary);
         runSteps(context, *exchangeDir);
         countRows(staged.dir(), summary);
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));

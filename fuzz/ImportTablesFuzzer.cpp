@@ -33,7 +33,7 @@ class SilentFrontEnd : public exportrun::FrontEnd {
 public:
     void showMessage(const std::string&) override {}
     void setBusy(bool) override {}
-    exportrun::FrameAnswer askFrames(const std::filesystem::path&) override { return {true, false, ""}; }
+    void askFrames(exportrun::FrameQuestion&) override {}
 };
 
 std::string fileName(std::string_view table) { return std::string(table) + ".DBF"; }

@@ -138,11 +138,9 @@ std::optional<QString> DialogPrompts::table(QWidget* parent, const QString& titl
     return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
 }
 
-exportrun::FrameAnswer DialogPrompts::askFrames(QWidget* parent,
-                                                const std::filesystem::path& document) {
-    TPlantillas plantillas(document, *this, m_help, parent);
+void DialogPrompts::askFrames(QWidget* parent, exportrun::FrameQuestion& question) {
+    TPlantillas plantillas(question, *this, m_help, parent);
     plantillas.exec();
-    return plantillas.answer();
 }
 
 }  // namespace app

@@ -18,8 +18,7 @@ public:
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
-    exportrun::FrameAnswer askFrames(QWidget* parent,
-                                     const std::filesystem::path& document) override;
+    void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
 
 private:
     HelpViewer* m_help;

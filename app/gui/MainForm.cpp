@@ -183,8 +183,8 @@ void TMForm::showError(const std::string& text) {
     m_services.prompts.error(this, QString::fromStdString(text));
 }
 
-exportrun::FrameAnswer TMForm::askFrames(const std::filesystem::path& document) {
-    return m_services.prompts.askFrames(this, document);
+void TMForm::askFrames(exportrun::FrameQuestion& question) {
+    m_services.prompts.askFrames(this, question);
 }
 
 void TMForm::setBusy(bool busy) {

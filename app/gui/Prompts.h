@@ -34,9 +34,8 @@ public:
     // A folder dialog, or an open dialog for "*.dbf" files; nothing when cancelled.
     virtual std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) = 0;
-    // The time-frame dialog over `document`, shown once; its closing check's answer.
-    virtual exportrun::FrameAnswer askFrames(QWidget* parent,
-                                             const std::filesystem::path& document) = 0;
+    // The time-frame dialog over `question`, shown once; the user's closing is left in it.
+    virtual void askFrames(QWidget* parent, exportrun::FrameQuestion& question) = 0;
 };
 
 }  // namespace app

@@ -94,9 +94,7 @@ public:
         m_busy = busy;
         m_view.setBusy(busy);
     }
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override {
-        return m_view.askFrames(document);
-    }
+    void askFrames(exportrun::FrameQuestion& question) override { m_view.askFrames(question); }
     void showFinished(const run::RunSummary& summary) override { m_model.showFinished(summary); }
     std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem) override {
         return m_model.offerExchangeFolder(problem);

@@ -47,9 +47,9 @@ public:
     // An open dialog for a dBase table ("*.dbf"), starting at `start`; nothing when cancelled.
     virtual std::optional<std::filesystem::path> chooseTable(const std::string& title,
                                                              const std::filesystem::path& start) = 0;
-    // The time-frame dialog over `document`, shown once; its closing check's answer, or
-    // cancelled when the user closed it.
-    virtual exportrun::FrameAnswer askFrames(const std::filesystem::path& document) = 0;
+    // The time-frame dialog over `question`, shown once: it draws the question and forwards the
+    // user's clicks, selection and closing to it.
+    virtual void askFrames(exportrun::FrameQuestion& question) = 0;
     // The hourglass cursor on (true) or back to the default; calls alternate.
     virtual void setBusy(bool busy) = 0;
 

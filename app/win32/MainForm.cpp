@@ -209,10 +209,8 @@ std::optional<std::filesystem::path> MForm::chooseTable(const std::string& title
     return win32::chooseTable(m_window, title, start);
 }
 
-exportrun::FrameAnswer MForm::askFrames(const std::filesystem::path& document) {
-    TPlantillas plantillas(document, &m_services.help);
-    plantillas.exec(m_window);
-    return plantillas.answer();
+void MForm::askFrames(exportrun::FrameQuestion& question) {
+    TPlantillas(question, &m_services.help).exec(m_window);
 }
 
 void MForm::setBusy(bool busy) {

@@ -64,7 +64,7 @@ private:
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,
                                                      const std::filesystem::path& start) override;
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    void askFrames(exportrun::FrameQuestion& question) override;
     void setBusy(bool busy) override;
     std::string embedIn(std::uint32_t handle) override;
     void centreOnScreen() override;

@@ -104,7 +104,7 @@ bool isStep(const std::string& name) {
 }
 
 run::RunOutcome runSchool(ExportFixture& fixture) {
-    fixture.frontEnd.answers.push_back(exporttest::chosen({"ORD", "INT"}));
+    fixture.frontEnd.answers.push_back({"ORD", "INT"});
     return fixture.run(school());
 }
 

@@ -157,10 +157,13 @@ TEST_F(DialogPrompts, FramesAreAskedInThePlantihorasDialog) {
         list->item(0)->setSelected(true);
         d->findChild<QPushButton*>("BitBtnContinuar")->click();
     });
-    const exportrun::FrameAnswer answer = prompts.askFrames(nullptr, document);
-    EXPECT_FALSE(answer.cancelled);
-    EXPECT_TRUE(answer.eleccionValida);
-    EXPECT_EQ(answer.marcosElegidos, "MA\xD1""ANA    TARDE     ");
+    auto question = apptest::questionOf(document);
+    prompts.askFrames(nullptr, question);
+    EXPECT_EQ(question.state(), exportrun::FrameQuestion::State::Chosen);
+    ASSERT_TRUE(question.selection());
+    EXPECT_EQ(question.selection()->first().code, "MA\xD1""ANA");
+    ASSERT_TRUE(question.selection()->second());
+    EXPECT_EQ(question.selection()->second()->code, "TARDE");
 }
 
 // "Proceso finalizado" stays the message; what the run did and its warnings come under it, in

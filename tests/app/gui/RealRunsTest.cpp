@@ -48,7 +48,7 @@ struct RealRuns : ::testing::Test {
     bool inExchange(std::string_view table) { return platform::fileExistsIgnoringCase(ktemp, table); }
     void exportDocument() {
         kit.prompts.files = {documentText};
-        kit.prompts.frames = {{false, true, "MA\xD1""ANA    ", {}}};
+        kit.prompts.frames = {{0}};  // MAÑANA
         click("BExportar");
     }
     // What Horavia leaves after solving: its solution table (no lessons here).
@@ -64,7 +64,7 @@ struct RealRuns : ::testing::Test {
 TEST_F(RealRuns, ExportWritesTheTablesWithTheFramesChosenInTheDialog) {
     make().show();
     kit.prompts.files = {documentText};
-    kit.prompts.frames = {{false, false, "", {}}, {false, true, "MA\xD1""ANA    TARDE     ", {}}};  // asked again
+    kit.prompts.frames = {{}, {0, 1}};  // none, then MAÑANA and TARDE: asked again
     click("BExportar");
     EXPECT_TRUE(kit.prompts.errors.isEmpty()) << kit.prompts.errors.join('\n').toStdString();
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
@@ -156,7 +156,7 @@ TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {
 
 TEST_F(RealRuns, HostModeExportFinishesClosesAndLeavesOne) {
     kit.prompts.files = {documentText};
-    kit.prompts.frames = {{false, true, "TARDE     ", {}}};
+    kit.prompts.frames = {{1}};  // TARDE
     make({"exportar", "1A2B"}).show();
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_FALSE(form->isVisible());

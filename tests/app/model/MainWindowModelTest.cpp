@@ -3,6 +3,7 @@
 // view records what the model asks of the window.
 #include "app/model/MainWindowModel.h"
 
+#include "exchange/ExchangeDocument.h"
 #include "platform/RunError.h"
 #include "support/ScriptedRuns.h"
 #include "support/ScriptedView.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -164,12 +166,18 @@ TEST_F(MainWindowModel, ArchivoXMLIsOfferedAgainAndKeptWhenTheDialogIsCancelled)
 TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
     start();
     view.files = {"/datos/h.xml"};
-    view.frames = {{false, true, "TARDE     ", {}}};
-    exportrun::FrameAnswer answer;
+    view.frames = {{1}};
+    apptest::writeFile(folder / "h.xml",
+                       "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"JORNADAS_ESCOLARES\">"
+                       "<grupo_datos><dato>ORD</dato></grupo_datos><grupo_datos><dato>TARDE</dato></grupo_datos>"
+                       "</grupo_datos></BLOQUE_DATOS></SERVICIO>");
+    auto document = exchange::ExchangeDocument::load(folder / "h.xml");
+    std::optional<exportrun::FrameQuestion> question;
     runs.onExport = [&](const app::RunPlaces& places, run::RunFrontEnd& frontEnd) -> RunOutcome {
         frontEnd.setBusy(true);
         frontEnd.setBusy(true);
-        answer = dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(places.document);
+        question.emplace(document, places.document);
+        dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(*question);
         frontEnd.showMessage("paso");
         frontEnd.setBusy(false);
         frontEnd.setBusy(true);
@@ -178,8 +186,10 @@ TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
     model->BExportarClick();
     EXPECT_EQ(view.calls, (Calls{"centre", "open ", "busy", "frames /datos/h.xml", "message paso", "not busy",
                                  "busy", "not busy", "error ExportarTramos: falta el marco"}));
-    EXPECT_EQ(answer.marcosElegidos, "TARDE     ");
-    EXPECT_TRUE(answer.eleccionValida);
+    ASSERT_TRUE(question && question->selection());
+    EXPECT_EQ(question->state(), exportrun::FrameQuestion::State::Chosen);
+    EXPECT_EQ(question->selection()->first().code, "TARDE");
+    EXPECT_FALSE(question->selection()->second());
 }
 
 // A failure is told with its own text (a lack of memory with a sentence of ours); the outcome

@@ -3,12 +3,15 @@
 #include "app/gui/Application.h"
 #include "app/gui/DialogPrompts.h"
 #include "app/gui/Plantihoras.h"
+#include "exchange/ExchangeDocument.h"
+#include "platform/RunError.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -18,7 +21,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::DialogPrompts prompts;
-    app::TPlantillas dialog(argv[1], prompts, nullptr);
+    std::optional<exportrun::FrameQuestion> question;
+    try {
+        auto document = exchange::ExchangeDocument::load(argv[1]);
+        question.emplace(document, argv[1]);
+    } catch (const platform::RunError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    app::TPlantillas dialog(*question, prompts, nullptr);
     QTimer::singleShot(0, &dialog, [&dialog] {
         auto* frames = dialog.findChild<QListWidget*>("ListBox2");
         if (frames->count() < 2) return;

@@ -60,12 +60,12 @@ std::optional<QString> ScriptedPrompts::table(QWidget*, const QString&, const QS
     return next(tables);
 }
 
-exportrun::FrameAnswer ScriptedPrompts::askFrames(QWidget*, const std::filesystem::path& document) {
-    framesAsked.push_back(document);
-    if (frames.empty()) return {true, false, {}, {}};
-    auto answer = frames.front();
+void ScriptedPrompts::askFrames(QWidget*, exportrun::FrameQuestion& question) {
+    framesAsked.push_back(question.documentFile());
+    if (frames.empty()) return question.giveUp();
+    for (const auto item : frames.front()) question.setSelected(item, true);
     frames.pop_front();
-    return answer;
+    question.close();
 }
 
 QString RecordingHelp::showContents() {

@@ -22,7 +22,8 @@ namespace apptest {
 class ScriptedPrompts : public app::Prompts {
 public:
     std::deque<QString> files;  // the open dialog's answers; a null text or none left: cancelled
-    std::deque<exportrun::FrameAnswer> frames;
+    std::deque<std::vector<std::size_t>> frames;  // the frame items selected before Continuar;
+                                                  // none left: the dialog is closed (given up)
     std::deque<bool> answers;    // the questions'; none left: the second button
     std::deque<QString> folders, tables;  // the folder and table dialogs'; none left: cancelled
     QStringList dialogsOpened;                 // ArchivoXML at each open dialog
@@ -41,7 +42,7 @@ public:
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
-    exportrun::FrameAnswer askFrames(QWidget* parent, const std::filesystem::path& document) override;
+    void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
 };
 
 class RecordingHelp : public app::HelpViewer {

@@ -61,12 +61,12 @@ void ScriptedView::showError(const std::string& text) {
     calls.push_back("error " + text);
 }
 
-exportrun::FrameAnswer ScriptedView::askFrames(const std::filesystem::path& document) {
-    calls.push_back("frames " + document.string());
-    if (frames.empty()) return {true, false, {}, {}};
-    exportrun::FrameAnswer answer = frames.front();
+void ScriptedView::askFrames(exportrun::FrameQuestion& question) {
+    calls.push_back("frames " + question.documentFile().string());
+    if (frames.empty()) return question.giveUp();
+    for (const auto item : frames.front()) question.setSelected(item, true);
     frames.pop_front();
-    return answer;
+    question.close();
 }
 
 void ScriptedView::setBusy(bool busy) {

@@ -17,7 +17,7 @@ namespace apptest {
 class ScriptedView : public app::MainWindowView {
 public:
     std::deque<std::filesystem::path> files;   // the open dialog's answers; none left: cancelled
-    std::deque<exportrun::FrameAnswer> frames;  // none left: the user gives up
+    std::deque<std::vector<std::size_t>> frames;  // items selected before Continuar; none left: given up
     std::deque<bool> answers;                   // askYesNo's; none left: the second button
     std::deque<std::filesystem::path> folders;  // the folder dialog's; none left: cancelled
     // What the user does in the folder dialog before answering (makes the folder, say).
@@ -43,7 +43,7 @@ public:
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,
                                                      const std::filesystem::path& start) override;
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    void askFrames(exportrun::FrameQuestion& question) override;
     void setBusy(bool busy) override;
     std::string embedIn(std::uint32_t handle) override;
     void centreOnScreen() override;

@@ -8,6 +8,7 @@
 #include "app/win32/MainForm.h"
 #include "app/win32/Plantihoras.h"
 #include "platform/FileNames.h"
+#include "support/FrameDocuments.h"
 #include "win32/support/DialogDriver.h"
 
 #include <commctrl.h>
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
             capture(rectOf(dialog), out / "frame-dialog.bmp");
             wintest::press(dialog, IDCANCEL);
         });
-        TPlantillas(frames, &help).exec(form.handle());
+        auto question = apptest::questionOf(frames);
+        TPlantillas(question, &help).exec(form.handle());
 
         HWND window = form.handle();
         driver.then("Archivo XML para exportar", [&out, &school](HWND dialog) {
