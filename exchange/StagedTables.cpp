@@ -2,6 +2,7 @@
 #include "exchange/StagedTables.h"
 
 #include "dbf/ByteFile.h"
+#include "exchange/ExportOrigin.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
@@ -163,7 +164,8 @@ void StagedTables::commit(const std::vector<std::string>& removed) {
     std::error_code error;
     for (fs::directory_iterator it(m_dir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = platform::fileNameOf(it->path());
-        if (name.front() == '.' || name.front() == '~') continue;
+        // The run's own hidden files stay; the record of the set's document goes with the tables.
+        if ((name.front() == '.' || name.front() == '~') && name != kExportOriginFile) continue;
         moves.push_back({name, true, {}});
         dbf::ByteFile::openExisting(it->path()).sync();
     }

@@ -31,7 +31,8 @@ public:
     // Where the new tables are written.
     const std::filesystem::path& dir() const { return m_dir; }
 
-    // Puts every file of the hidden folder in place under its name, replacing the files whose
+    // Puts every table and index file of the hidden folder, and the record of the document they
+    // came from (ExportOrigin), in place under its name, replacing the files whose
     // names equal it ignoring letter case, and removes the files named in `removed` (any letter
     // case). The new files are flushed to disk first. A file to be replaced that another program
     // holds is a platform::RunError before anything changed; a failure half-way undoes what was done and

@@ -5,6 +5,7 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
+#include "exchange/ExportOrigin.h"
 #include "exchange/StagedTables.h"
 #include "exchange/TableCatalogue.h"
 #include "export/ExportSteps.h"
@@ -223,6 +224,8 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
                               std::move(*frames), summary);
         runSteps(context, *exchangeDir);
         countRows(staged.dir(), summary);
+        // The import tells by this record whether it is given the document these tables came from.
+        exchange::ExportOrigin::of(settings.document).writeInto(staged.dir());
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
         staged.commit(filesOfTheOldSet());

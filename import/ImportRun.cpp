@@ -6,6 +6,7 @@
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
 #include "exchange/TableCatalogue.h"
+#include "import/ImportGuards.h"
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
 #include "import/ResultDocument.h"
@@ -16,8 +17,6 @@
 #include "platform/System.h"
 #include "text/Cp1252.h"
 
-#include <chrono>
-#include <ctime>
 #include <optional>
 #include <system_error>
 
@@ -44,6 +43,10 @@ public:
         if (m_busy) m_frontEnd.setBusy(false);
         m_busy = false;
     }
+    void resume() {
+        if (!m_busy) m_frontEnd.setBusy(true);
+        m_busy = true;
+    }
 
 private:
     RunFrontEnd& m_frontEnd;
@@ -57,9 +60,10 @@ std::string schoolYearOf(exchange::ExchangeDocument& document, const fs::path& f
                    "académico. No se ha guardado ningún resultado.");
 }
 
-PeriodDates readPeriod(const fs::path& file) {
+PeriodDates readPeriod(const fs::path& file, std::int64_t& rows) {
     auto periodos = dbf::Table::open(file.parent_path(), platform::fileNameOf(file));
     requireFields(periodos, fieldsReadFrom(exchange::tables::PERIODOS));
+    rows = periodos.rowCount();
     periodos.first();
     PeriodDates period{periodos.text(exchange::fields::FECINI), periodos.text(exchange::fields::FECFIN)};
     periodos.close();
@@ -68,44 +72,6 @@ PeriodDates readPeriod(const fs::path& file) {
 
 std::string fechaOf(const ImportSettings& settings) {
     return settings.dateTime ? settings.dateTime() : currentDateTimeText();
-}
-
-std::optional<fs::file_time_type> modified(const fs::path& file) {
-    std::error_code error;
-    const auto time = fs::last_write_time(file, error);
-    if (error) return std::nullopt;
-    return time;
-}
-
-std::string shownTime(fs::file_time_type time) {
-    const std::time_t when = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            std::chrono::file_clock::to_sys(time)));
-    char text[32] = "";
-    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", std::localtime(&when));
-    return text;
-}
-
-// SOLUC written before the tables of the last export was solved on other school data: its
-// lessons may land on the wrong teachers, groups or slots. The run goes on, and says so.
-std::optional<run::SummaryWarning> staleSolution(const exchange::ExchangeFolder& folder) {
-    const auto soluc = folder.find(std::string(exchange::tables::SOLUC) + ".DBF");
-    const auto solved = soluc ? modified(*soluc) : std::nullopt;
-    if (!solved) return std::nullopt;
-    std::optional<fs::file_time_type> exported;
-    for (const auto table : exchange::exchangeTablesInCreationOrder()) {
-        const auto file = folder.find(std::string(table) + ".DBF");
-        const auto time = file ? modified(*file) : std::nullopt;
-        if (time && (!exported || *time < *exported)) exported = time;
-    }
-    if (!exported || !(*solved < *exported)) return std::nullopt;
-    return run::SummaryWarning{
-        "soluc-anterior",
-        "SOLUC.DBF (" + shownTime(*solved) + ") es anterior a las tablas de la última exportación (" +
-            shownTime(*exported) + "): Horavia lo resolvió con otros datos del centro, y puede "
-            "que sus clases no correspondan a los profesores, grupos y tramos de ahora. Resuelva "
-            "el horario de nuevo en Horavia y vuelva a importar",
-        0, {}};
 }
 
 // The page comes after the result is in place, and the result is what the user asked for: a page
@@ -151,13 +117,13 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                              platform::pathText(folder.path() / platform::pathFromUtf8(kPeriodosFile)));
         return {RunOutcome::Stopped, {}, {}};
     }
-    const PeriodDates period = readPeriod(*periodos);
+    std::int64_t periodRows = 0;
+    const PeriodDates period = readPeriod(*periodos, periodRows);
 
     run::RunSummary summary;
     summary.run = "importar";
     summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
-    if (auto stale = staleSolution(folder)) summary.warnings.push_back(std::move(*stale));
 
     const auto teachers = readTeachers(tables.table(exchange::tables::PROFT));
     const auto teacherCount = tables.table(exchange::tables::PROFT).rowCount();
@@ -168,9 +134,18 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
     ImportTally tally;
     appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page);
-    tables.close();
-
     const auto resultFile = resultPathFor(settings.document);
+    TableRows rows = rowsOfNeededTables(tables, periodRows);
+    tables.close();
+    run::Doubts doubts{"importar", resultFile,
+                       doubtsBeforeReplacing({folder, std::move(rows), tally.lessons, settings.document})};
+    if (!doubts.reasons.empty()) {
+        busy.end();
+        if (!frontEnd.goOnDespite(doubts)) return {RunOutcome::Cancelled, {}, {}};
+        busy.resume();
+        for (auto& reason : doubts.reasons) summary.warnings.push_back(std::move(reason));
+    }
+
     // What earlier imports that died left beside the result goes; only files of this program.
     if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path()
                                                                            : fs::path(".")) > 0)

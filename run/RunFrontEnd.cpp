@@ -59,6 +59,46 @@ std::string finishedMessage(const RunSummary& summary, bool withDetails) {
     return text;
 }
 
+namespace {
+
+bool isImport(const Doubts& doubts) { return doubts.run == "importar"; }
+
+// "sustituir el resultado anterior, /datos/Zuzezi…xml," or "escribir el resultado /datos/…xml".
+std::string whatIsReplaced(const Doubts& doubts) {
+    std::error_code error;
+    const std::string path = platform::pathText(doubts.replaced);
+    if (std::filesystem::exists(std::filesystem::symlink_status(doubts.replaced, error)))
+        return "sustituir " + std::string(isImport(doubts) ? "el resultado anterior, " : "") + path + ",";
+    return "escribir " + std::string(isImport(doubts) ? "el resultado " : "") + path;
+}
+
+}  // namespace
+
+std::string doubtLines(const Doubts& doubts) {
+    std::string text;
+    for (const auto& reason : doubts.reasons) {
+        std::string line = reason.text;
+        if (!line.empty() && line.back() != '.') line += '.';
+        text += (text.empty() ? "- " : "\n- ") + line;
+    }
+    return text;
+}
+
+std::string stoppedByDoubtsMessage(const Doubts& doubts) {
+    return std::string(isImport(doubts) ? "Importación detenida" : "Proceso detenido") + " antes de " +
+           whatIsReplaced(doubts) + " porque:\n" + doubtLines(doubts) + "\nNo se ha modificado nada.";
+}
+
+std::string doubtsQuestion(const Doubts& doubts) {
+    return "Antes de " + whatIsReplaced(doubts) + " revise esto:\n\n" + doubtLines(doubts) + "\n\n¿Quiere " +
+           (isImport(doubts) ? "importar" : "continuar") + " de todos modos?";
+}
+
+bool RunFrontEnd::goOnDespite(const Doubts& doubts) {
+    showMessage(stoppedByDoubtsMessage(doubts));
+    return false;
+}
+
 void RunFrontEnd::showFinished(const RunSummary& summary) {
     showMessage(finishedMessage(summary, false));
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace run {
 
@@ -25,6 +26,14 @@ inline constexpr std::string_view kNoExisteArchivo = "No existe archivo";
 inline constexpr std::string_view kProcesoFinalizado = "Proceso finalizado";
 }  // namespace messages
 
+// What a run found, before it replaced anything, that makes its result doubtful: a result worse
+// than the one it would replace, or one made from inputs that do not belong together.
+struct Doubts {
+    std::string run;                      // the command word: "importar"
+    std::filesystem::path replaced;       // what going on replaces (it may not exist yet)
+    std::vector<SummaryWarning> reasons;  // one each: what is wrong and what to do about it
+};
+
 class RunFrontEnd {
 public:
     virtual ~RunFrontEnd() = default;
@@ -39,6 +48,10 @@ public:
     // offer the user to choose another and return it (the run then goes on there); nothing, and
     // the run shows `problem` and stops. By default nothing.
     virtual std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem);
+    // Before the run replaces anything: true lets it go on despite `doubts` (the reasons then
+    // stay in its summary); false stops it, with nothing replaced. By default the run stops,
+    // after stoppedByDoubtsMessage() was shown.
+    virtual bool goOnDespite(const Doubts& doubts);
 };
 
 // What is wrong with `dir` as an exchange folder (missing, not a folder) and what to do, without
@@ -53,6 +66,13 @@ std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path 
 
 // "No existe archivo", and the path the run looked at on a line of its own.
 std::string noDocumentMessage(const std::filesystem::path& document);
+
+// The reasons, one line "- …" each.
+std::string doubtLines(const Doubts& doubts);
+// The run stopped before replacing anything, and why.
+std::string stoppedByDoubtsMessage(const Doubts& doubts);
+// Whether to go on and replace anyway, and why one should not.
+std::string doubtsQuestion(const Doubts& doubts);
 
 // "Proceso finalizado", then the warnings when there are any.
 std::string finishedMessage(const RunSummary& summary, bool withDetails);

@@ -34,6 +34,10 @@ public:
     void showMessage(const std::string& text) override;
     void setBusy(bool) override {}
     void showFinished(const run::RunSummary& summary) override;
+    // Goes on when forced (--forzar); otherwise says why the run stopped and how to force it.
+    bool goOnDespite(const run::Doubts& doubts) override;
+
+    bool force = false;
 
     const std::optional<run::RunSummary>& summary() const { return m_summary; }
     const std::string& lastMessage() const { return m_lastMessage; }

@@ -29,6 +29,13 @@ void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
     for (const auto& line : summary.warningLines()) printLine(true, "Aviso: " + line);
 }
 
+bool ConsoleFrontEnd::goOnDespite(const run::Doubts& doubts) {
+    if (force) return true;
+    showMessage(run::stoppedByDoubtsMessage(doubts) + "\nSi aun así quiere " +
+                (doubts.run == "importar" ? "importar" : "continuar") + ", repita la orden con --forzar.");
+    return false;
+}
+
 std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
     if (option) return platform::pathFromUtf8(*option);
     return platform::defaultExchangeDir();

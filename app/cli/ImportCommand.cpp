@@ -9,7 +9,7 @@ namespace app::cli {
 
 const char* const kImportUsage =
     "  importar DOCUMENTO.xml [--intercambio DIR] [--horario FICHERO.html]\n"
-    "           [--resumen FICHERO.json]\n"
+    "           [--resumen FICHERO.json] [--forzar]\n"
     "    Lee el horario resuelto por Horavia (SOLUC.DBF) con las tablas de la exportación\n"
     "    de la carpeta de intercambio y escribe el horario regular de cada profesor en\n"
     "    ZuzezivedOvivizuDOCUMENTO.xml, junto al documento; al terminar muestra su ruta.\n"
@@ -20,7 +20,11 @@ const char* const kImportUsage =
     "                      termina igual, con un aviso.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la importación (resultado,\n"
-    "                      profesores, clases, avisos), o por qué se detuvo.\n";
+    "                      profesores, clases, avisos), o por qué se detuvo.\n"
+    "    --forzar          Importa aunque el resultado sería un horario sin clases, falten\n"
+    "                      filas en una tabla que necesita, SOLUC.DBF sea anterior a las\n"
+    "                      tablas o el documento no sea el que se exportó; sin esta opción\n"
+    "                      se detiene (estado 1) sin sustituir el resultado anterior.\n";
 
 namespace {
 
@@ -30,6 +34,7 @@ struct ImportOptions {
     std::optional<std::string> summaryFile;
     std::optional<std::string> timetablePage;
     bool help = false;
+    bool force = false;
 };
 
 ImportOptions parseOptions(const std::vector<std::string>& args) {
@@ -43,6 +48,9 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
             setOnce(options.timetablePage, *page, "--horario");
         } else if (auto summary = optionValue(args, i, "--resumen")) {
             setOnce(options.summaryFile, *summary, "--resumen");
+        } else if (args[i] == "--forzar") {
+            options.force = true;
+            ++i;
         } else if (args[i] == "--help" || args[i] == "-h") {
             options.help = true;
             ++i;
@@ -64,6 +72,7 @@ int importCommand(const std::vector<std::string>& args) {
         return kExitFinished;
     }
     ConsoleFrontEnd frontEnd;
+    frontEnd.force = options.force;
     return reportRun(options.summaryFile, "importar", frontEnd, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
                                            exchangeDirFrom(options.exchangeDir), {}, {}};

@@ -116,6 +116,17 @@ bool DialogPrompts::question(QWidget* parent, const QString& text, const QString
     return box.clickedButton() == accept;
 }
 
+bool DialogPrompts::carefulQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    box.setObjectName("PreguntaCuidadosa");
+    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* refuse = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    show(box);
+    return box.clickedButton() == accept;
+}
+
 std::optional<QString> DialogPrompts::folder(QWidget* parent, const QString& title, const QString& start) {
     QFileDialog dialog(parent, title, start);
     dialog.setObjectName("CarpetaIntercambio");

@@ -165,6 +165,11 @@ bool TMForm::askYesNo(const std::string& text, const std::string& yes, const std
                                        QString::fromStdString(no));
 }
 
+bool TMForm::askCarefully(const std::string& text, const std::string& yes, const std::string& no) {
+    return m_services.prompts.carefulQuestion(this, QString::fromStdString(text), QString::fromStdString(yes),
+                                              QString::fromStdString(no));
+}
+
 std::optional<std::filesystem::path> TMForm::chooseFolder(const std::string& title,
                                                           const std::filesystem::path& start) {
     return toPath(m_services.prompts.folder(this, QString::fromStdString(title), fromPath(start)));

@@ -31,6 +31,8 @@ public:
     virtual FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) = 0;
     // A question with two buttons; true for `yes`.
     virtual bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
+    // The same, with `no` as the default button and the answer of Esc and the close box.
+    virtual bool carefulQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
     // A folder dialog, or an open dialog for "*.dbf" files; nothing when cancelled.
     virtual std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) = 0;

@@ -99,6 +99,12 @@ public:
     std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem) override {
         return m_model.offerExchangeFolder(problem);
     }
+    // Not going on is the default: a school's earlier result is never replaced by a slip of Enter.
+    bool goOnDespite(const run::Doubts& doubts) override {
+        const bool import = doubts.run == "importar";
+        return m_view.askCarefully(run::doubtsQuestion(doubts), import ? "Importar de todos modos" : "Continuar",
+                                   import ? "No importar" : "Cancelar");
+    }
 
 private:
     MainWindowView& m_view;

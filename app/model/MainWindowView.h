@@ -41,6 +41,9 @@ public:
     virtual FinishedChoice showFinished(const run::RunSummary& summary) = 0;
     // A question with two answers; true for the first (`yes`), false for the other or a close.
     virtual bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) = 0;
+    // A question whose safe answer is the second (`no`): that is the default button, and the
+    // close box and Esc give it too. True only for `yes`.
+    virtual bool askCarefully(const std::string& text, const std::string& yes, const std::string& no) = 0;
     // A folder dialog titled `title`, starting at `start`; nothing when cancelled.
     virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                               const std::filesystem::path& start) = 0;

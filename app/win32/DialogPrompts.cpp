@@ -223,7 +223,9 @@ FinishedChoice finished(HWND owner, const run::RunSummary& summary) {
 }
 
 // A task dialog is the Windows message box whose buttons can carry any text.
-bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no) {
+namespace {
+
+bool ask(HWND owner, const std::string& text, const std::string& yes, const std::string& no, bool careful) {
     const std::wstring content = wide(text), yesText = wide(yes), noText = wide(no);
     const TASKDIALOG_BUTTON buttons[] = {{kQuestionYes, yesText.c_str()}, {kQuestionNo, noText.c_str()}};
     TASKDIALOGCONFIG config{};
@@ -231,15 +233,25 @@ bool question(HWND owner, const std::string& text, const std::string& yes, const
     config.hwndParent = owner;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_HICON_MAIN;
     config.pszWindowTitle = kTitle.c_str();
-    config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+    config.hMainIcon = LoadIconW(nullptr, careful ? IDI_WARNING : IDI_QUESTION);
     config.pszContent = content.c_str();
     config.cButtons = 2;
     config.pButtons = buttons;
-    config.nDefaultButton = kQuestionYes;
+    config.nDefaultButton = careful ? kQuestionNo : kQuestionYes;
     config.pfCallback = questionEvent;
     int pressed = 0;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return false;
     return pressed == kQuestionYes;
+}
+
+}  // namespace
+
+bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no) {
+    return ask(owner, text, yes, no, false);
+}
+
+bool carefulQuestion(HWND owner, const std::string& text, const std::string& yes, const std::string& no) {
+    return ask(owner, text, yes, no, true);
 }
 
 std::optional<std::filesystem::path> chooseFolder(HWND owner, const std::string& title,

@@ -33,6 +33,8 @@ void error(HWND owner, const std::string& text);
 // With the offers of MainWindowView::showFinished as buttons of the box; the user's choice.
 FinishedChoice finished(HWND owner, const run::RunSummary& summary);
 bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no);
+// The same, with `no` as the default button and a warning icon; Esc and the close box give `no`.
+bool carefulQuestion(HWND owner, const std::string& text, const std::string& yes, const std::string& no);
 std::optional<std::filesystem::path> chooseFolder(HWND owner, const std::string& title,
                                                   const std::filesystem::path& start);
 std::optional<std::filesystem::path> chooseTable(HWND owner, const std::string& title,

@@ -201,6 +201,10 @@ bool MForm::askYesNo(const std::string& text, const std::string& yes, const std:
     return question(m_window, text, yes, no);
 }
 
+bool MForm::askCarefully(const std::string& text, const std::string& yes, const std::string& no) {
+    return carefulQuestion(m_window, text, yes, no);
+}
+
 std::optional<std::filesystem::path> MForm::chooseFolder(const std::string& title, const std::filesystem::path& start) {
     return win32::chooseFolder(m_window, title, start);
 }

@@ -60,6 +60,7 @@ private:
     void showError(const std::string& text) override;
     FinishedChoice showFinished(const run::RunSummary& summary) override;
     bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
+    bool askCarefully(const std::string& text, const std::string& yes, const std::string& no) override;
     std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,

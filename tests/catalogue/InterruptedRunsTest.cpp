@@ -15,11 +15,11 @@ namespace {
 using namespace catalogue;
 namespace fs = std::filesystem;
 
-// The visible files (no temporary ones), and separately whether anything hidden is left.
+// The files of the set (no temporary ones), and separately whether anything temporary is left.
 FolderImage visibleImage(const fs::path& folder) {
     FolderImage image;
     for (const auto& [name, bytes] : imageOf(folder))
-        if (name.front() != '.') image[name] = bytes;
+        if (!isTemporaryEntry(name)) image[name] = bytes;
     return image;
 }
 

@@ -10,11 +10,15 @@ namespace tables = exchange::tables;
 
 const std::string kCli = std::string(BIN_DIR) + "/DuzezErozaraDiruzidu-cli";
 
+// The tables the result needs have a row each (an import refuses tables without rows), which
+// the one lesson of SOLUC does not match.
 void writeTables(const std::filesystem::path& dir) {
     writeExchangeTable(dir, tables::PROFT, {{{"ABREV", "GLA"}, {"X_EMPLEADO", "1001"}}});
-    for (const auto table : {tables::ASIGT, tables::ASIGNOMT, tables::DIASHORAST, tables::GRUPOST,
-                             tables::AULAT, tables::CURSOST, tables::PERIODOS})
-        writeExchangeTable(dir, table, {});
+    writeExchangeTable(dir, tables::ASIGT, {{{"CASIG", "LEN"}, {"CGRUP", "2B"}}});
+    writeExchangeTable(dir, tables::DIASHORAST, {{{"DIHO", "21"}, {"MARCO", "0"}}});
+    writeExchangeTable(dir, tables::GRUPOST, {{{"ABREV", "2B"}}});
+    writeExchangeTable(dir, tables::PERIODOS, {{{"FECINI", "15/09/2024"}, {"FECFIN", "23/06/2025"}}});
+    for (const auto table : {tables::ASIGNOMT, tables::AULAT, tables::CURSOST}) writeExchangeTable(dir, table, {});
     writeSoluc(dir, {{"GLA", "1", "3", "0", "MAT", "1A", "", ""}});
 }
 
@@ -81,7 +85,7 @@ TEST_F(ImportCommand, HelpDescribesTheCommand) {
     const auto run = importar("--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("Uso:\n  importar DOCUMENTO.xml [--intercambio DIR] [--horario FICHERO.html]\n"
-                            "           [--resumen FICHERO.json]\n", 0), 0u)
+                            "           [--resumen FICHERO.json] [--forzar]\n", 0), 0u)
         << run.out;
     EXPECT_FALSE(std::filesystem::exists(result()));
 }

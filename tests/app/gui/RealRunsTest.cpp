@@ -122,7 +122,9 @@ TEST_F(RealRuns, ImportAfterAFailureInTheSameWindow) {
     EXPECT_FALSE(std::filesystem::exists(result));
 
     writeSoluc();
+    kit.prompts.answers = {true};  // import although the solution has no lessons
     click("BImportar");  // dialog cancelled: the same document again
+    EXPECT_EQ(kit.prompts.carefulQuestions.size(), 1);
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_EQ(form->codigoResultado(), 1);
     EXPECT_FALSE(runButtonsEnabled());
@@ -140,11 +142,13 @@ TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {
     kit.prompts = {};
     std::filesystem::create_directory(result);  // the result's name is taken by a folder
     kit.prompts.files = {documentText};
+    kit.prompts.answers = {true};  // import although the solution has no lessons
     click("BImportar");
     ASSERT_EQ(kit.prompts.errors.size(), 1);
     EXPECT_TRUE(runButtonsEnabled());
 
     std::filesystem::remove(result);
+    kit.prompts.answers = {true};  // import although the solution has no lessons
     click("BImportar");
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_TRUE(std::filesystem::is_regular_file(result));

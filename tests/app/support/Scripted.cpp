@@ -41,6 +41,14 @@ bool ScriptedPrompts::question(QWidget*, const QString& text, const QString&, co
     return answer;
 }
 
+bool ScriptedPrompts::carefulQuestion(QWidget*, const QString& text, const QString& yes, const QString& no) {
+    carefulQuestions << text + " [" + yes + "/" + no + "]";
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 namespace {
 
 std::optional<QString> next(std::deque<QString>& answers) {

@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 
 #include "dbf/Table.h"
+#include "exchange/ExportOrigin.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
 #include "text/Cp1252.h"
@@ -165,10 +166,14 @@ std::vector<Block> changedSmallSchool() {
     return blocks;
 }
 
+bool isTemporaryEntry(const std::string& name) {
+    return name.front() == '.' && name != exchange::kExportOriginFile;
+}
+
 std::vector<std::string> hiddenEntries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
+        if (isTemporaryEntry(entry.path().filename().string())) names.push_back(entry.path().filename().string());
     return names;
 }
 
@@ -233,6 +238,7 @@ std::string describeExchange(const FolderImage& before, const fs::path& folder) 
                      [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
     std::vector<std::string> written, unchanged, gone, temporary;
     for (const auto& name : names) {
+        if (name == exchange::kExportOriginFile) continue;  // it goes with the tables
         const auto now = after.find(name);
         const auto then = before.find(name);
         if (now == after.end()) gone.push_back(shownName(name));
@@ -298,7 +304,7 @@ void expectOrderlyEnd(const ToolRun& run, const std::vector<fs::path>& folders) 
     }
     for (const auto& folder : folders)
         for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_NE(entry.path().filename().string().front(), '.')
+            EXPECT_FALSE(isTemporaryEntry(entry.path().filename().string()))
                 << "temporary file left behind: " << entry.path();
 }
 

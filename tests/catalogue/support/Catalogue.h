@@ -46,7 +46,10 @@ std::filesystem::path exportSmallSchool(const ScratchFolder& folder);
 using FolderImage = std::map<std::string, std::string>;
 FolderImage imageOf(const std::filesystem::path& folder);
 
-// The names in a folder that start with a dot: the temporary files and folders of the program.
+// Whether a name is one of the program's temporary files and folders: hidden, and not the record
+// of the document the tables came from, which stays with them.
+bool isTemporaryEntry(const std::string& name);
+// The names in a folder that are temporary files and folders of the program.
 std::vector<std::string> hiddenEntries(const std::filesystem::path& folder);
 
 // `to` made anew as a copy of the files of `from`.

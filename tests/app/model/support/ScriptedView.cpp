@@ -39,6 +39,11 @@ bool ScriptedView::askYesNo(const std::string& text, const std::string& yes, con
     return next(answers).value_or(false);
 }
 
+bool ScriptedView::askCarefully(const std::string& text, const std::string& yes, const std::string& no) {
+    calls.push_back("ask carefully " + text + " [" + yes + "/" + no + "]");
+    return next(answers).value_or(false);
+}
+
 std::optional<std::filesystem::path> ScriptedView::chooseFolder(const std::string& title,
                                                                 const std::filesystem::path& start) {
     calls.push_back("folder " + title + " at " + start.string());
