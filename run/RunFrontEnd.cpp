@@ -90,7 +90,9 @@ std::string stoppedByDoubtsMessage(const Doubts& doubts) {
 }
 
 std::string doubtsQuestion(const Doubts& doubts) {
-    return "Antes de " + whatIsReplaced(doubts) + " revise esto:\n\n" + doubtLines(doubts) + "\n\n¿Quiere " +
+    std::string what = whatIsReplaced(doubts);
+    if (what.back() != ',') what += ',';
+    return "Antes de " + what + " revise esto:\n\n" + doubtLines(doubts) + "\n\n¿Quiere " +
            (isImport(doubts) ? "importar" : "continuar") + " de todos modos?";
 }
 

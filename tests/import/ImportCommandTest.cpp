@@ -120,6 +120,39 @@ TEST_F(ImportCommand, StoppedOrFailedRunsExitWithOneAndTheMessageOnStandardError
     }
 }
 
+// An import that would replace the earlier result with worse stops with status 1 and the reasons
+// on stderr, and --resumen says why; --forzar makes it finish, the reasons then as warnings.
+TEST_F(ImportCommand, DoubtsStopTheRunUnlessForced) {
+    m_folder.write("ZuzezivedOvivizuhorario.xml", "resultado anterior");
+    writeSoluc(m_exchange.path(), {});
+    const auto summary = m_folder.path() / "resumen.json";
+    const std::string arguments = shellQuoted(document().string()) + " " + exchangeOption() + " --resumen " +
+                                  shellQuoted(summary.string());
+    const std::string reason =
+        "SOLUC.DBF no tiene ninguna fila: el resultado sería un horario sin ninguna clase. Resuelva el horario "
+        "en Horavia y vuelva a importar.";
+
+    const auto refused = importar(arguments);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Importación detenida antes de sustituir el resultado anterior, " + result().string() +
+                               ", porque:\n- " + reason + "\nNo se ha modificado nada.\n"
+                               "Si aun así quiere importar, repita la orden con --forzar.\n");
+    EXPECT_EQ(ScratchFolder::read(result()), "resultado anterior");
+    const std::string stopped = ScratchFolder::read(summary);
+    EXPECT_NE(stopped.find("\"resultado\": \"detenido\""), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find(reason), std::string::npos) << stopped;
+
+    const auto forced = importar(arguments + " --forzar");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out.rfind("Proceso finalizado\n" + result().string() + "\n", 0), 0u) << forced.out;
+    EXPECT_EQ(forced.err, "Aviso: " + reason + "\n");
+    EXPECT_NE(ScratchFolder::read(result()), "resultado anterior");
+    const std::string finished = ScratchFolder::read(summary);
+    EXPECT_NE(finished.find("{\"tipo\": \"soluc-sin-clases\", \"texto\": \"" +
+                            reason.substr(0, reason.size() - 1) + "\""), std::string::npos) << finished;
+}
+
 TEST_F(ImportCommand, CommandLinesThatCannotRunExitWithTwo) {
     struct Case { std::string arguments; const char* firstLine; };
     const Case cases[] = {

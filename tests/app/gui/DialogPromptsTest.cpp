@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using apptest::whenModal;
@@ -146,6 +148,38 @@ TEST_F(DialogPrompts, MessagesCarryTheApplicationTitleAndSpanishButtons) {
     EXPECT_EQ(error.title, "DuzezErozaraDiruzidu");
     EXPECT_EQ(error.text, "No se puede abrir C:\\KTEMP\\SOLUC.DBF");
     EXPECT_EQ(error.icon, QMessageBox::Critical);
+}
+
+// The question before replacing a result: Enter and Esc both take the safe answer; only a click
+// on the first button goes on.
+TEST_F(DialogPrompts, TheCarefulQuestionDefaultsToItsSecondButton) {
+    struct Case { const char* how; std::function<void(QMessageBox*)> act; bool expected; };
+    const Case cases[] = {
+        {"Enter", [](QMessageBox* m) { QTest::keyClick(m, Qt::Key_Return); }, false},
+        {"Esc", [](QMessageBox* m) { QTest::keyClick(m, Qt::Key_Escape); }, false},
+        {"the second button", [](QMessageBox* m) { m->buttons().value(1)->click(); }, false},
+        {"the first button", [](QMessageBox* m) {
+             for (auto* button : m->buttons())
+                 if (button->text() == "Importar de todos modos") button->click();
+         }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QString title, defaultButton;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        whenModal<QMessageBox>([&](QMessageBox* m) {
+            title = m->windowTitle();
+            icon = m->icon();
+            defaultButton = m->defaultButton() ? m->defaultButton()->text() : QString();
+            c.act(m);
+        });
+        EXPECT_EQ(prompts.carefulQuestion(nullptr, "¿Quiere importar de todos modos?", "Importar de todos modos",
+                                          "No importar"),
+                  c.expected);
+        EXPECT_EQ(title, "DuzezErozaraDiruzidu");
+        EXPECT_EQ(defaultButton, "No importar");
+        EXPECT_EQ(icon, QMessageBox::Warning);
+    }
 }
 
 TEST_F(DialogPrompts, FramesAreAskedInThePlantihorasDialog) {

@@ -122,7 +122,7 @@ TEST_F(RealRuns, ImportAfterAFailureInTheSameWindow) {
     EXPECT_FALSE(std::filesystem::exists(result));
 
     writeSoluc();
-    kit.prompts.answers = {true};  // import although the solution has no lessons
+    kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");  // dialog cancelled: the same document again
     EXPECT_EQ(kit.prompts.carefulQuestions.size(), 1);
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
@@ -142,13 +142,13 @@ TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {
     kit.prompts = {};
     std::filesystem::create_directory(result);  // the result's name is taken by a folder
     kit.prompts.files = {documentText};
-    kit.prompts.answers = {true};  // import although the solution has no lessons
+    kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");
     ASSERT_EQ(kit.prompts.errors.size(), 1);
     EXPECT_TRUE(runButtonsEnabled());
 
     std::filesystem::remove(result);
-    kit.prompts.answers = {true};  // import although the solution has no lessons
+    kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_TRUE(std::filesystem::is_regular_file(result));
@@ -172,6 +172,43 @@ TEST_F(RealRuns, HostModeExportFinishesClosesAndLeavesOne) {
 TEST_F(RealRuns, HostModeImportWithTheDialogCancelledLeavesMinusOne) {
     make({"importar", "1A2B"}).show();
     EXPECT_EQ(kit.prompts.messages, QStringList{"No existe archivo"});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(apptest::readFile(kit.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");
+}
+
+// Tables without teachers would replace the earlier result with an empty timetable: the window
+// asks first, naming the result, and the answer it gives by default imports nothing. In host
+// mode that is a question given up: -1 for Horavia.
+TEST_F(RealRuns, AnImportThatWouldBeWorseAsksAndByDefaultReplacesNothing) {
+    make().show();
+    exportDocument();
+    writeSoluc();
+    apptest::writeFile(result, "resultado anterior");
+
+    make().show();
+    kit.prompts = {};
+    kit.prompts.files = {documentText};
+    click("BImportar");  // no answer: the default button
+    ASSERT_EQ(kit.prompts.carefulQuestions.size(), 1);
+    const QString question = kit.prompts.carefulQuestions[0];
+    EXPECT_TRUE(question.startsWith("Antes de sustituir el resultado anterior, " +
+                                    QString::fromStdString(result.string()) + ", revise esto:\n\n- "))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains("\n- PROFT.DBF no tiene ninguna fila")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("¿Quiere importar de todos modos? [Importar de todos modos/No importar]"))
+        << question.toStdString();
+    EXPECT_TRUE(kit.prompts.messages.isEmpty());
+    EXPECT_TRUE(kit.prompts.errors.isEmpty());
+    EXPECT_EQ(apptest::readFile(result), "resultado anterior");
+    EXPECT_EQ(form->codigoResultado(), 0);
+    EXPECT_TRUE(runButtonsEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    kit.prompts = {};
+    kit.prompts.files = {documentText};
+    make({"importar", "1A2B"}).show();
+    EXPECT_EQ(kit.prompts.carefulQuestions.size(), 1);
+    EXPECT_EQ(apptest::readFile(result), "resultado anterior");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(apptest::readFile(kit.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");
 }

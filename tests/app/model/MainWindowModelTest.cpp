@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -159,6 +161,40 @@ TEST_F(MainWindowModel, ArchivoXMLIsOfferedAgainAndKeptWhenTheDialogIsCancelled)
     EXPECT_EQ(runs.exports, (std::vector<std::filesystem::path>{"", "/datos/a.xml"}));
     EXPECT_EQ(runs.imports, std::vector<std::filesystem::path>{"/datos/a.xml"});
     EXPECT_EQ(model->archivoXML(), "/datos/a.xml");
+}
+
+// Doubts before replacing a result reach the window as a question whose default is not to go on;
+// not going on is a question given up (-1 for Horavia), going on lets the run finish.
+TEST_F(MainWindowModel, DoubtsAreAskedWithNotImportingAsTheSafeAnswer) {
+    const run::Doubts doubts{"importar", folder / "ZuzezivedOvivizuh.xml",
+                             {{"soluc-sin-clases", "SOLUC.DBF no tiene ninguna fila", 0, {}},
+                              {"tabla-vacia", "PERIODOS.DBF no tiene ninguna fila.", 0, {}}}};
+    runs.onImport = [&](const app::RunPlaces&, run::RunFrontEnd& frontEnd) {
+        return frontEnd.goOnDespite(doubts) ? RunOutcome::Finished : RunOutcome::Cancelled;
+    };
+    const std::string asked = "ask carefully Antes de escribir el resultado " + (folder / "ZuzezivedOvivizuh.xml").string() +
+                              ", revise esto:\n\n- SOLUC.DBF no tiene ninguna fila.\n- PERIODOS.DBF no tiene ninguna "
+                              "fila.\n\n¿Quiere importar de todos modos? [Importar de todos modos/No importar]";
+    struct Case { std::vector<std::string> arguments; std::deque<bool> answers; int code; bool closed; };
+    const Case cases[] = {
+        {{}, {}, 0, false},
+        {{}, {true}, 1, false},
+        {{"importar", "1A2B"}, {}, -1, true},
+        {{"importar", "1A2B"}, {true}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.arguments.size()) + " arguments, " + (c.answers.empty() ? "no answer" : "yes"));
+        view = {};
+        view.answers = c.answers;
+        model = std::make_unique<app::MainWindowModel>(view, runs, c.arguments, setup);
+        view.model = model.get();
+        model->FormCreate();
+        model->FormShow();
+        if (c.arguments.empty()) model->BImportarClick();
+        EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), asked), 1);
+        EXPECT_EQ(model->codigoResultado(), c.code);
+        EXPECT_EQ(view.closed, c.closed);
+    }
 }
 
 // The run's front end: messages and the frame question reach the window; the cursor changes only

@@ -243,6 +243,31 @@ TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
     }
 }
 
+// The question before replacing a result: its second button is the default, so Enter never
+// replaces anything; only the first button goes on.
+TEST(Win32Prompts, TheCarefulQuestionDefaultsToItsSecondButton) {
+    struct Case { const wchar_t* pressed; bool expected; };
+    for (const Case c : {Case{L"Importar de todos modos", true}, Case{L"No importar", false}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.expected);
+        std::wstring defaultButton;
+        wintest::DialogDriver driver;
+        driver.then("DuzezErozaraDiruzidu", [&](HWND box) {
+            const LRESULT id = SendMessageW(box, DM_GETDEFID, 0, 0);
+            wchar_t text[64] = {};
+            if (HIWORD(id) == DC_HASDEFID) GetWindowTextW(GetDlgItem(box, LOWORD(id)), text, 64);
+            defaultButton = text;
+            if (c.pressed != nullptr)
+                wintest::click(box, c.pressed);
+            else
+                PostMessageW(box, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(app::win32::carefulQuestion(nullptr, "¿Quiere importar de todos modos?", "Importar de todos modos",
+                                              "No importar"),
+                  c.expected);
+        EXPECT_EQ(defaultButton, L"No importar");
+    }
+}
+
 // The width `text` takes in the font `window` draws with (`font`, or the window's own).
 int textWidth(HWND window, const std::wstring& text, HFONT font = nullptr) {
     if (font == nullptr) font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
