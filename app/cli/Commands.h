@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,8 +23,14 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One line of UTF-8 text on standard output or standard error.
-void printLine(bool toStandardError, const std::string& text);
+// Where the tool writes: its standard output and standard error, as UTF-8 text.
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// One line of UTF-8 text, flushed at once (a run may be ended right after it).
+void printLine(std::ostream& stream, const std::string& text);
 
 inline constexpr const char* kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
 
@@ -31,6 +38,8 @@ inline constexpr const char* kOutOfMemory = "No hay memoria suficiente para term
 // the warnings of a finished run to stderr.
 class ConsoleFrontEnd : public virtual run::RunFrontEnd {
 public:
+    explicit ConsoleFrontEnd(const Console& console) : m_console(console) {}
+
     void showMessage(const std::string& text) override;
     void setBusy(bool) override {}
     void showFinished(const run::RunSummary& summary) override;
@@ -38,7 +47,11 @@ public:
     const std::optional<run::RunSummary>& summary() const { return m_summary; }
     const std::string& lastMessage() const { return m_lastMessage; }
 
+protected:
+    const Console& console() const { return m_console; }
+
 private:
+    Console m_console;
     std::optional<run::RunSummary> m_summary;
     std::string m_lastMessage;
 };
@@ -66,8 +79,8 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
 
 // args: the words after the command word. Return the exit status; throw UsageError or
 // platform::RunError.
-int exportCommand(const std::vector<std::string>& args);
-int importCommand(const std::vector<std::string>& args);
+int exportCommand(const std::vector<std::string>& args, const Console& console);
+int importCommand(const std::vector<std::string>& args, const Console& console);
 
 extern const char* const kExportUsage;  // the lines of --help that describe each command
 extern const char* const kImportUsage;

@@ -156,7 +156,8 @@ FrameChoiceResult prepareFrames(const std::filesystem::path& document, const Exp
 
 class ExportFrontEnd : public ConsoleFrontEnd, public exportrun::FrontEnd {
 public:
-    explicit ExportFrontEnd(FrameChoiceResult frames) : m_frames(std::move(frames)) {}
+    ExportFrontEnd(const Console& console, FrameChoiceResult frames)
+        : ConsoleFrontEnd(console), m_frames(std::move(frames)) {}
 
     void showMessage(const std::string& text) override { ConsoleFrontEnd::showMessage(text); }
     void setBusy(bool busy) override { ConsoleFrontEnd::setBusy(busy); }
@@ -180,10 +181,10 @@ bool isRegularFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-int exportCommand(const std::vector<std::string>& args) {
+int exportCommand(const std::vector<std::string>& args, const Console& console) {
     const ExportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kExportUsage);
+        printLine(console.out, std::string("Uso:\n") + kExportUsage);
         return kExitFinished;
     }
     exportrun::ExportSettings settings;
@@ -194,7 +195,7 @@ int exportCommand(const std::vector<std::string>& args) {
                                   : platform::programFolder() / exchange::kReferenceTableFile;
     FrameChoiceResult frames;
     if (isRegularFile(settings.document)) frames = prepareFrames(settings.document, options);
-    ExportFrontEnd frontEnd(frames);
+    ExportFrontEnd frontEnd(console, frames);
     return reportRun(options.summaryFile, "exportar", frontEnd, [&] {
         if (!frames.problem.empty()) {
             frontEnd.showMessage(frames.problem);

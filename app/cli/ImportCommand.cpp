@@ -57,13 +57,13 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int importCommand(const std::vector<std::string>& args) {
+int importCommand(const std::vector<std::string>& args, const Console& console) {
     const ImportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kImportUsage);
+        printLine(console.out, std::string("Uso:\n") + kImportUsage);
         return kExitFinished;
     }
-    ConsoleFrontEnd frontEnd;
+    ConsoleFrontEnd frontEnd(console);
     return reportRun(options.summaryFile, "importar", frontEnd, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
                                            exchangeDirFrom(options.exchangeDir), {}, {}};

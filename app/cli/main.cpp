@@ -1,70 +1,44 @@
-// DuzezErozaraDiruzidu-cli: the export and import runs for scripts, without a window.
-#include "app/cli/Commands.h"
-#include "platform/RunError.h"
+// DuzezErozaraDiruzidu-cli: the export and import runs for scripts, without a window. Everything
+// but the process itself (its arguments, its console, its interruption) is in app/cli's library.
+#include "app/cli/BatchTool.h"
 #include "platform/System.h"
 
-#include <exception>
-#include <new>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-
 namespace {
 
-constexpr const char* kUsageLine =
-    "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]\n"
-    "     DuzezErozaraDiruzidu-cli --version | --help";
+// The tool's UTF-8 text handed to the system's standard output or error at every flush: as bytes
+// to a file or a pipe, and so that it reads right in a Windows console.
+class SystemStreamBuffer : public std::stringbuf {
+public:
+    explicit SystemStreamBuffer(bool toStandardError) : m_toStandardError(toStandardError) {}
+    ~SystemStreamBuffer() override { sync(); }
 
-void printHelp() {
-    app::cli::printLine(false, std::string(kUsageLine) + "\n\n" + app::cli::kExportUsage + "\n" +
-        app::cli::kImportUsage + "\n" +
-        "Carpeta de intercambio: --intercambio DIR; si no se indica, la variable de entorno\n"
-#ifdef _WIN32
-        "KTEMP y, sin ella, C:\\KTEMP.\n\n"
-#else
-        "KTEMP y, sin ella, la carpeta KTEMP de la unidad C: de Wine ($WINEPREFIX o ~/.wine).\n\n"
-#endif
-        "Estado de salida: 0 si el proceso finaliza (\"Proceso finalizado\" en la salida\n"
-        "estándar); 1 si se detiene con un mensaje o un error (el texto en la salida de\n"
-        "errores); 2 si la orden está mal escrita.");
-}
+protected:
+    int sync() override {
+        const std::string text = str();
+        if (!text.empty()) platform::printText(m_toStandardError, text);
+        str({});
+        return 0;
+    }
 
-int usageError(const std::string& text) {
-    app::cli::printLine(true, text + "\n" + kUsageLine +
-                                  "\nMás información: DuzezErozaraDiruzidu-cli --help");
-    return app::cli::kExitUsage;
-}
+private:
+    bool m_toStandardError;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace app::cli;
     // Ctrl-C and the like remove the run's temporary files; a write past a file-size limit fails
     // with its error (and the run stops with a message) instead of killing the program.
     platform::installInterruptCleanup();
-    const std::vector<std::string> words = platform::commandLineArguments(argc, argv);
-    if (words.empty()) return usageError("Falta la orden: exportar o importar.");
-    if (words[0] == "--help" || words[0] == "-h" || words[0] == "ayuda") {
-        printHelp();
-        return kExitFinished;
-    }
-    if (words[0] == "--version") {
-        printLine(false, std::string("DuzezErozaraDiruzidu-cli ") + CONVERTER_VERSION);
-        return kExitFinished;
-    }
-    const std::vector<std::string> args(words.begin() + 1, words.end());
-    try {
-        if (words[0] == "exportar") return exportCommand(args);
-        if (words[0] == "importar") return importCommand(args);
-        return usageError("Orden desconocida: " + words[0] + ". Use exportar o importar.");
-    } catch (const UsageError& e) {
-        return usageError(e.what());
-    } catch (const platform::RunError& e) {
-        printLine(true, e.what());
-    } catch (const std::bad_alloc&) {
-        printLine(true, kOutOfMemory);
-    } catch (const std::exception& e) {
-        printLine(true, std::string("Error inesperado: ") + e.what());
-    }
-    return kExitStopped;
+    SystemStreamBuffer outBuffer(false), errBuffer(true);
+    std::ostream out(&outBuffer), err(&errBuffer);
+    const int status = app::cli::runBatchTool(platform::commandLineArguments(argc, argv), out, err);
+    out.flush();
+    err.flush();
+    return status;
 }

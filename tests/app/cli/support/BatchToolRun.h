@@ -1,0 +1,22 @@
+// The batch tool called in-process, as its main() calls it: what it printed on each stream and
+// its exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The tool with these words after its name (UTF-8).
+ToolRun runTool(const std::vector<std::string>& words);
+
+// The same with the command word put first ("exportar", "importar").
+ToolRun runCommand(const std::string& command, std::vector<std::string> args);
+
+}  // namespace clitest
