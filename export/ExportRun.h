@@ -3,11 +3,16 @@
 #pragma once
 
 #include "run/RunFrontEnd.h"
+#include "run/RunHooks.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace exchange {
+class ExchangeDocument;
+}
 
 namespace exportrun {
 
@@ -30,12 +35,18 @@ public:
     // Asks which one or two frames of the document to use; called only when the document holds
     // two or more, and again after every answer that is not valid.
     virtual FrameAnswer askFrames(const std::filesystem::path& document) = 0;
+
+    // The run's own loaded document, with the exchange folder held, before anything is asked or
+    // written. A front end told the frames beforehand (the batch tool's --marco) checks them here;
+    // a text given back stops the run with that message, and no table is touched.
+    virtual std::string checkDocument(exchange::ExchangeDocument&) { return {}; }
 };
 
 struct ExportSettings {
     std::filesystem::path document;        // ArchivoXML
     std::filesystem::path exchangeDir;     // Horavia's C:\KTEMP
     std::filesystem::path referenceTable;  // NIVELEX.DBF, normally beside the program
+    run::RunHooks hooks = {};              // a test's; none in the programs
 };
 
 // What keeps `file` from serving as the reference table (missing, a folder, damaged, without a

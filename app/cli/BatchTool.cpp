@@ -35,7 +35,8 @@ int usageError(std::ostream& err, const std::string& text) {
 
 }  // namespace
 
-int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                 const run::RunHooks& hooks) {
     const Console console{out, err};
     if (words.empty()) return usageError(err, "Falta la orden: exportar o importar.");
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "ayuda") {
@@ -48,8 +49,8 @@ int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::
     }
     const std::vector<std::string> args(words.begin() + 1, words.end());
     try {
-        if (words[0] == "exportar") return exportCommand(args, console);
-        if (words[0] == "importar") return importCommand(args, console);
+        if (words[0] == "exportar") return exportCommand(args, console, hooks);
+        if (words[0] == "importar") return importCommand(args, console, hooks);
         return usageError(err, "Orden desconocida: " + words[0] + ". Use exportar o importar.");
     } catch (const UsageError& e) {
         return usageError(err, e.what());

@@ -3,6 +3,8 @@
 // tests call it in-process.
 #pragma once
 
+#include "run/RunHooks.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@ namespace app::cli {
 
 // `words` are the arguments after the program's name, as UTF-8. What the tool prints goes to `out`
 // (standard output) and `err` (standard error) as UTF-8 text; the exit status comes back: 0 when
-// the run finished, 1 when it stopped or failed, 2 for a command line that cannot be run.
-int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+// the run finished, 1 when it stopped or failed, 2 for a command line that cannot be run. A test
+// may hand the run `hooks`; the program hands none.
+int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                 const run::RunHooks& hooks = {});
 
 }  // namespace app::cli

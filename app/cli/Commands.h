@@ -2,6 +2,7 @@
 #pragma once
 
 #include "run/RunFrontEnd.h"
+#include "run/RunHooks.h"
 
 #include <filesystem>
 #include <functional>
@@ -73,14 +74,15 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
                   std::string& document, const std::string& command);
 
 // Runs `run` (true when it finished) and, when `summaryFile` is given (--resumen), writes there
-// the run's summary as JSON, or why it stopped. Returns the exit status; a RunError goes on up.
+// the run's summary as JSON, or why it stopped (past `faults`, a test's, when there are any).
+// Returns the exit status; a RunError goes on up.
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
-              ConsoleFrontEnd& frontEnd, const std::function<bool()>& run);
+              ConsoleFrontEnd& frontEnd, platform::DiskFaults* faults, const std::function<bool()>& run);
 
-// args: the words after the command word. Return the exit status; throw UsageError or
-// platform::RunError.
-int exportCommand(const std::vector<std::string>& args, const Console& console);
-int importCommand(const std::vector<std::string>& args, const Console& console);
+// args: the words after the command word; `hooks` go to the run. Return the exit status; throw
+// UsageError or platform::RunError.
+int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks);
+int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks);
 
 extern const char* const kExportUsage;  // the lines of --help that describe each command
 extern const char* const kImportUsage;

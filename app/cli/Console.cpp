@@ -71,8 +71,8 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
 
 namespace {
 
-void writeSummaryFile(const std::filesystem::path& file, const std::string& json) {
-    platform::ReplacingFile out(file);
+void writeSummaryFile(const std::filesystem::path& file, const std::string& json, platform::DiskFaults* faults) {
+    platform::ReplacingFile out(file, faults);
     if (!out.write(json.data(), json.size())) throw out.failure();
     out.commit();
 }
@@ -80,9 +80,9 @@ void writeSummaryFile(const std::filesystem::path& file, const std::string& json
 }  // namespace
 
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
-              ConsoleFrontEnd& frontEnd, const std::function<bool()>& run) {
+              ConsoleFrontEnd& frontEnd, platform::DiskFaults* faults, const std::function<bool()>& run) {
     const auto write = [&](const std::string& json) {
-        if (summaryFile) writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
+        if (summaryFile) writeSummaryFile(platform::pathFromUtf8(*summaryFile), json, faults);
     };
     bool finished = false;
     try {

@@ -1,7 +1,9 @@
 // "exportar": the export run for scripts. The frames to use come from --marco options and are
-// checked the way the frame question checks a choice, before any table is touched.
+// checked the way the frame question checks a choice, against the run's own loaded document,
+// before any table is touched.
 #include "app/cli/Commands.h"
 
+#include "exchange/ExchangeDocument.h"
 #include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
 #include "export/FrameChoice.h"
@@ -11,7 +13,6 @@
 #include "text/Cp1252.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace app::cli {
 
@@ -142,25 +143,36 @@ FrameChoiceResult checkOnlyFrame(const std::string& code, const std::vector<std:
     return {};
 }
 
-FrameChoiceResult prepareFrames(const std::filesystem::path& document, const ExportOptions& options) {
-    const exportrun::FrameChoice choice(document);
-    // A document that does not load, or has no frame, is reported by the run itself.
-    if (!choice.loaded()) return {};
+// Position 0 of every frame record, untrimmed, in document order (cp1252).
+std::vector<std::string> recordCodes(exchange::ExchangeDocument& document) {
+    std::vector<std::string> codes;
+    for (const auto& record : document.records(exchange::blocks::JORNADAS_ESCOLARES))
+        codes.push_back(record.field(0));
+    return codes;
+}
+
+FrameChoiceResult prepareFrames(exchange::ExchangeDocument& document, const ExportOptions& options) {
     std::vector<std::string> given;
     for (const auto& frame : options.frames) given.push_back(text::cp1252FromUtf8(frame));
-    const auto codes = choice.recordCodes();
+    const auto codes = recordCodes(document);
     if (codes.size() >= 2) return chooseAmong(codes, given, options.framePlaces);
     if (codes.size() == 1) return checkOnlyFrame(codes.front(), given, options.framePlaces);
+    // A document without frames is reported by the run itself.
     return {};
 }
 
 class ExportFrontEnd : public ConsoleFrontEnd, public exportrun::FrontEnd {
 public:
-    ExportFrontEnd(const Console& console, FrameChoiceResult frames)
-        : ConsoleFrontEnd(console), m_frames(std::move(frames)) {}
+    ExportFrontEnd(const Console& console, const ExportOptions& options)
+        : ConsoleFrontEnd(console), m_options(options) {}
 
     void showMessage(const std::string& text) override { ConsoleFrontEnd::showMessage(text); }
     void setBusy(bool busy) override { ConsoleFrontEnd::setBusy(busy); }
+
+    std::string checkDocument(exchange::ExchangeDocument& document) override {
+        m_frames = prepareFrames(document, m_options);
+        return m_frames.problem;
+    }
 
     // The choice was checked before the run; there is nobody to ask a second time.
     exportrun::FrameAnswer askFrames(const std::filesystem::path&) override {
@@ -170,18 +182,14 @@ public:
     }
 
 private:
+    const ExportOptions& m_options;
     FrameChoiceResult m_frames;
     bool m_asked = false;
 };
 
-bool isRegularFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
-}
-
 }  // namespace
 
-int exportCommand(const std::vector<std::string>& args, const Console& console) {
+int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ExportOptions options = parseOptions(args);
     if (options.help) {
         printLine(console.out, std::string("Uso:\n") + kExportUsage);
@@ -193,14 +201,9 @@ int exportCommand(const std::vector<std::string>& args, const Console& console) 
     settings.referenceTable = options.referenceTable
                                   ? platform::pathFromUtf8(*options.referenceTable)
                                   : platform::programFolder() / exchange::kReferenceTableFile;
-    FrameChoiceResult frames;
-    if (isRegularFile(settings.document)) frames = prepareFrames(settings.document, options);
-    ExportFrontEnd frontEnd(console, frames);
-    return reportRun(options.summaryFile, "exportar", frontEnd, [&] {
-        if (!frames.problem.empty()) {
-            frontEnd.showMessage(frames.problem);
-            return false;
-        }
+    settings.hooks = hooks;
+    ExportFrontEnd frontEnd(console, options);
+    return reportRun(options.summaryFile, "exportar", frontEnd, hooks.disk, [&] {
         return exportrun::runExport(settings, frontEnd) == run::RunOutcome::Finished;
     });
 }

@@ -84,6 +84,7 @@ public:
     }
 
     RecordingFrontEnd frontEnd;
+    run::RunHooks hooks;  // handed to every run of the fixture
 
 private:
     TempDir m_temp;
