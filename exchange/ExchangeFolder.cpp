@@ -364,7 +364,9 @@ void ExchangeFolder::putNewSetInPlace(const std::vector<std::string>& removed) {
             throw failure("No se puede terminar de colocar las tablas en ", m_dir, failed);
         }
         (void)m_files->syncFolder(staging);
-        discardNewSet();
+        removeFolderAndFiles(staging);
+        m_staging.clear();
+        m_stagingCleanup.reset();
     }
 }
 
