@@ -174,7 +174,8 @@ public:
         return m_frames.problem;
     }
 
-    // The choice was checked before the run; there is nobody to ask a second time.
+    // The choice was checked in checkDocument(), before the run asks; there is nobody to ask a
+    // second time.
     exportrun::FrameAnswer askFrames(const std::filesystem::path&) override {
         if (m_asked || m_frames.marcosElegidos.empty()) return {true, false, "", {}};
         m_asked = true;
