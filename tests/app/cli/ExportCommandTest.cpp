@@ -187,7 +187,7 @@ TEST(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
     args.push_back((dir.path() / "no-existe.xml").string());
     ASSERT_EQ(exportar(args).status, 1);
     EXPECT_EQ(readAll(summary), "{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"detenido\",\n"
-                                "  \"mensaje\": \"No existe archivo\\n" + (dir.path() / "no-existe.xml").string() +
+                                "  \"mensaje\": \"No existe archivo\\n" + clitest::inJson(dir.path() / "no-existe.xml") +
                                 "\"\n}\n");
 }
 

@@ -16,13 +16,6 @@ namespace {
 using clitest::ImportCommand;
 using namespace importtest;
 
-// A path as the summary's JSON writes it: a backslash (Windows) doubled.
-std::string inJson(const std::filesystem::path& path) {
-    std::string text;
-    for (const char c : platform::pathText(path)) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return text;
-}
-
 clitest::ToolRun importar(std::vector<std::string> args) {
     return clitest::runCommand("importar", std::move(args));
 }
@@ -81,7 +74,7 @@ TEST_F(ImportCommand, SummaryFileAndADocumentNamedLikeAnOption) {
                                (m_folder.path() / "-horario.xml").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string json = ScratchFolder::read(summary);
-    EXPECT_NE(json.find("\"archivo_resultado\": " "\"" + inJson(m_folder.path() / "ZuzezivedOvivizu-horario.xml") +
+    EXPECT_NE(json.find("\"archivo_resultado\": " "\"" + clitest::inJson(m_folder.path() / "ZuzezivedOvivizu-horario.xml") +
                         "\",\n  \"profesores\": 1,\n  \"clases\": 1"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"tipo\": \"grupo-no-encontrado\", \"texto\": \"1 clase tiene un grupo que no está en "
                         "GRUPOST: va al resultado sin X_UNIDAD\", \"cantidad\": 1, \"ejemplos\": [\"«1A»\"]}"),

@@ -2,6 +2,7 @@
 // its exit status.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ ToolRun runTool(const std::vector<std::string>& words);
 
 // The same with the command word put first ("exportar", "importar").
 ToolRun runCommand(const std::string& command, std::vector<std::string> args);
+
+// A path as the summary's JSON writes it (a backslash, on Windows, doubled).
+std::string inJson(const std::filesystem::path& path);
 
 }  // namespace clitest
