@@ -128,11 +128,13 @@ std::optional<ExportOrigin> ExportOrigin::parse(std::string_view text) {
     return origin;
 }
 
-void ExportOrigin::writeInto(const fs::path& folder) const {
+void ExportOrigin::writeInto(const fs::path& folder, platform::DiskFaults* faults) const {
     const fs::path file = folder / platform::pathFromUtf8(kExportOriginFile);
     const std::string content = text();
-    platform::Error error = 0;
-    platform::File out = platform::File::createNew(file, error);
+    platform::Error error = platform::beforeChange(faults);
+    platform::File out;
+    if (error == 0) out = platform::File::createNew(file, error);
+    if (error == 0) error = platform::beforeChange(faults);
     if (error == 0) error = out.write(0, content.data(), content.size());
     out.close();
     if (error == 0) platform::markHidden(file);

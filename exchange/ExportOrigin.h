@@ -4,6 +4,8 @@
 // the same content is the same document, whatever its name or folder.
 #pragma once
 
+#include "platform/DiskFaults.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,8 +32,9 @@ struct ExportOrigin {
     static std::optional<ExportOrigin> parse(std::string_view text);
 
     // Writes the record as `folder`/.dzd-origen.ini, which must not exist yet (the export's new
-    // set of tables). A platform::RunError naming the file when it cannot be written.
-    void writeInto(const std::filesystem::path& folder) const;
+    // set of tables), past `faults` when there are any. A platform::RunError naming the file when
+    // it cannot be written.
+    void writeInto(const std::filesystem::path& folder, platform::DiskFaults* faults = nullptr) const;
     // The record in `file`; nothing when there is none, or it cannot be read or is no record
     // (then nothing can be told about the document).
     static std::optional<ExportOrigin> read(const std::filesystem::path& file);

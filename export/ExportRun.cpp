@@ -6,7 +6,6 @@
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
 #include "exchange/ExportOrigin.h"
-#include "exchange/StagedTables.h"
 #include "exchange/TableCatalogue.h"
 #include "export/ExportSteps.h"
 #include "platform/FileNames.h"
@@ -200,7 +199,10 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     }
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
     if (!exchangeDir) return run::RunOutcome::Stopped;
-    auto folder = exchange::ExchangeFolder::take(*exchangeDir);
+    // The folder first: a second run is refused at once, whatever stage this one is in.
+    auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Writing,
+                                                 settings.hooks.disk);
+    if (settings.hooks.readingDocument) settings.hooks.readingDocument();
     auto document = exchange::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
@@ -219,16 +221,16 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
         BusyScope busy(frontEnd);
-        exchange::StagedTables staged(folder);
-        ExportContext context(document, staged.dir(), settings.referenceTable,
-                              std::move(*frames), summary);
+        const auto& newSet = folder.newSetFolder();
+        ExportContext context(document, newSet, settings.referenceTable, std::move(*frames), summary,
+                              settings.hooks.disk);
         runSteps(context, *exchangeDir);
-        countRows(staged.dir(), summary);
+        countRows(newSet, summary);
         // The import tells by this record whether it is given the document these tables came from.
-        exchange::ExportOrigin::of(settings.document).writeInto(staged.dir());
+        exchange::ExportOrigin::of(settings.document).writeInto(newSet, settings.hooks.disk);
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
-        staged.commit(filesOfTheOldSet());
+        folder.putNewSetInPlace(filesOfTheOldSet());
     }
     frontEnd.showFinished(summary);
     return run::RunOutcome::Finished;

@@ -14,11 +14,12 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : m_target(std::move(target)) {
+ReplacingFile::ReplacingFile(std::filesystem::path target, DiskFaults* faults)
+    : m_target(std::move(target)), m_faults(faults) {
     for (int attempt = 0;; ++attempt) {
         m_temporary = folderOf(m_target) / temporaryName();
         platform::Error error = 0;
-        m_file = platform::File::createNew(m_temporary, error);
+        m_file = platform::File::createNew(m_temporary, error, m_faults);
         if (error == 0) break;
         if (!platform::isAlreadyThere(error) || attempt + 1 == kNameAttempts) throw failure(platform::errorText(error));
     }
@@ -28,7 +29,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : m_target(std::move(
 
 ReplacingFile::~ReplacingFile() {
     m_file.close();
-    if (!m_committed) (void)platform::removeFile(m_temporary);
+    if (!m_committed) (void)platform::removeFile(m_temporary, m_faults);
 }
 
 bool ReplacingFile::write(const char* data, std::size_t size) {
@@ -49,7 +50,7 @@ void ReplacingFile::commit() {
     platform::copyPermissions(m_target, m_file);
     if (const platform::Error error = m_file.sync()) throw failure(platform::errorText(error));
     // Renamed while still held: a cleanup of abandoned files in the folder cannot take it.
-    if (const platform::Error error = platform::renameReplacing(m_temporary, m_target))
+    if (const platform::Error error = platform::renameReplacing(m_temporary, m_target, m_faults))
         throw failure(platform::errorText(error));
     m_committed = true;
     m_file.close();
@@ -57,13 +58,13 @@ void ReplacingFile::commit() {
     (void)platform::syncFolder(folderOf(m_target));  // the rename itself is on disk once the folder is
 }
 
-int ReplacingFile::removeAbandoned(const std::filesystem::path& folder) {
+int ReplacingFile::removeAbandoned(const std::filesystem::path& folder, DiskFaults* faults) {
     int removed = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         if (!isTemporaryName(platform::fileNameOf(it->path()))) continue;
-        if (platform::removeIfAbandoned(it->path())) ++removed;
+        if (platform::removeIfAbandoned(it->path(), faults)) ++removed;
     }
     return removed;
 }

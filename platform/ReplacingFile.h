@@ -16,8 +16,8 @@ class ReplacingFile {
 public:
     // Creates the temporary file; throws RunError naming `target` when the folder cannot take it.
     // The temporary name is short whatever the target's name, so that any name the target may
-    // have can be written.
-    explicit ReplacingFile(std::filesystem::path target);
+    // have can be written. Every change it makes goes past `faults` when there are any.
+    explicit ReplacingFile(std::filesystem::path target, DiskFaults* faults = nullptr);
     // Without a successful commit the temporary file goes and the target stays as it was.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -35,11 +35,12 @@ public:
 
     // Removes from `folder` the temporary files of replacements whose writer died (those of a
     // live writer stay), and returns how many went.
-    static int removeAbandoned(const std::filesystem::path& folder);
+    static int removeAbandoned(const std::filesystem::path& folder, DiskFaults* faults = nullptr);
 
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    DiskFaults* m_faults = nullptr;
     platform::File m_file;
     std::uint64_t m_written = 0;
     platform::Error m_error = 0;

@@ -93,6 +93,8 @@ exportrun::GivenFrames givenFrames(const ExportOptions& options) {
 
 class ExportFrontEnd : public ConsoleFrontEnd, public exportrun::FrontEnd {
 public:
+    explicit ExportFrontEnd(const Console& console) : ConsoleFrontEnd(console) {}
+
     void showMessage(const std::string& text) override { ConsoleFrontEnd::showMessage(text); }
     void setBusy(bool busy) override { ConsoleFrontEnd::setBusy(busy); }
 
@@ -102,10 +104,10 @@ public:
 
 }  // namespace
 
-int exportCommand(const std::vector<std::string>& args) {
+int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ExportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kExportUsage);
+        printLine(console.out, std::string("Uso:\n") + kExportUsage);
         return kExitFinished;
     }
     exportrun::ExportSettings settings;
@@ -115,8 +117,9 @@ int exportCommand(const std::vector<std::string>& args) {
                                   ? platform::pathFromUtf8(*options.referenceTable)
                                   : platform::programFolder() / exchange::kReferenceTableFile;
     settings.frames = givenFrames(options);
-    ExportFrontEnd frontEnd;
-    return reportRun(options.summaryFile, "exportar", frontEnd, [&] {
+    settings.hooks = hooks;
+    ExportFrontEnd frontEnd(console);
+    return reportRun(options.summaryFile, "exportar", frontEnd, hooks.disk, [&] {
         return exportrun::runExport(settings, frontEnd) == run::RunOutcome::Finished;
     });
 }

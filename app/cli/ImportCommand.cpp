@@ -65,17 +65,17 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int importCommand(const std::vector<std::string>& args) {
+int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ImportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kImportUsage);
+        printLine(console.out, std::string("Uso:\n") + kImportUsage);
         return kExitFinished;
     }
-    ConsoleFrontEnd frontEnd;
+    ConsoleFrontEnd frontEnd(console);
     frontEnd.force = options.force;
-    return reportRun(options.summaryFile, "importar", frontEnd, [&] {
+    return reportRun(options.summaryFile, "importar", frontEnd, hooks.disk, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                           exchangeDirFrom(options.exchangeDir), {}, {}};
+                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks};
         if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });

@@ -306,6 +306,9 @@ TEST(BadInputs, ImportOutcomesAreTheDocumentedOnes) {
         const Places places{centro / "horario.xml", centro / "ZuzezivedOvivizuhorario.xml",
                             folder.path() / "KTEMP"};
         fs::copy(exchangeTables(), places.exchange);
+        // With their times: a copy made in directory order could make SOLUC older than the tables.
+        for (const auto& entry : fs::directory_iterator(exchangeTables()))
+            fs::last_write_time(places.exchange / entry.path().filename(), fs::last_write_time(entry.path()));
         folder.write("centro/horario.xml", schoolXml(smallSchool()));
         folder.write("centro/ZuzezivedOvivizuhorario.xml", kEarlierResult);
         Surroundings around;

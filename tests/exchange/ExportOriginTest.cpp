@@ -4,7 +4,6 @@
 
 #include "dbf/Table.h"
 #include "exchange/ExchangeFolder.h"
-#include "exchange/StagedTables.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
 #include "support/ScratchFolder.h"
@@ -88,10 +87,10 @@ TEST(ExportOrigin, GoesInPlaceWithTheTablesOrNotAtAll) {
     earlier.writeInto(dir);
     const auto commitNewSet = [&] {
         auto taken = exchange::ExchangeFolder::take(dir);
-        exchange::StagedTables staged(taken);
-        exchange::createExchangeTable(staged.dir(), exchange::tables::PROFT);
-        newer.writeInto(staged.dir());
-        staged.commit({});
+        const auto& newSet = taken.newSetFolder();
+        exchange::createExchangeTable(newSet, exchange::tables::PROFT);
+        newer.writeInto(newSet);
+        taken.putNewSetInPlace({});
     };
     {
         auto held = dbf::Table::open(dir, "PROFT", dbf::OpenMode::Exclusive);

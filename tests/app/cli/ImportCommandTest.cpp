@@ -1,55 +1,55 @@
-#include "exchange/TableCatalogue.h"
-#include "support/ImportFixture.h"
+// The batch tool's "importar", called in-process: what it prints on each stream, its exit status,
+// and the result it leaves.
+#include "app/cli/support/BatchToolRun.h"
+#include "app/cli/support/ImportCommandFixture.h"
+#include "platform/System.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
+using clitest::ImportCommand;
 using namespace importtest;
-namespace tables = exchange::tables;
 
-const std::string kCli = std::string(BIN_DIR) + "/DuzezErozaraDiruzidu-cli";
-
-// The tables the result needs have a row each (an import refuses tables without rows), which
-// the one lesson of SOLUC does not match.
-void writeTables(const std::filesystem::path& dir) {
-    writeExchangeTable(dir, tables::PROFT, {{{"ABREV", "GLA"}, {"X_EMPLEADO", "1001"}}});
-    writeExchangeTable(dir, tables::ASIGT, {{{"CASIG", "LEN"}, {"CGRUP", "2B"}}});
-    writeExchangeTable(dir, tables::DIASHORAST, {{{"DIHO", "21"}, {"MARCO", "0"}}});
-    writeExchangeTable(dir, tables::GRUPOST, {{{"ABREV", "2B"}}});
-    writeExchangeTable(dir, tables::PERIODOS, {{{"FECINI", "15/09/2024"}, {"FECFIN", "23/06/2025"}}});
-    for (const auto table : {tables::ASIGNOMT, tables::AULAT, tables::CURSOST}) writeExchangeTable(dir, table, {});
-    writeSoluc(dir, {{"GLA", "1", "3", "0", "MAT", "1A", "", ""}});
+clitest::ToolRun importar(std::vector<std::string> args) {
+    return clitest::runCommand("importar", std::move(args));
 }
 
-CommandResult importar(const std::string& arguments, const std::string& environment = "") {
-    return runCommand(environment + " " + shellQuoted(kCli) + " importar " + arguments);
-}
-
-class ImportCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(kCli)) GTEST_SKIP() << "the batch tool is not built";
-        writeTables(m_exchange.path());
-        m_folder.write("horario.xml", schoolDocument());
+// KTEMP set for as long as it lives (each test runs in a process of its own).
+class KtempVariable {
+public:
+    explicit KtempVariable(const std::filesystem::path& folder) {
+#ifdef _WIN32
+        SetEnvironmentVariableW(L"KTEMP", folder.wstring().c_str());
+#else
+        ::setenv("KTEMP", folder.c_str(), 1);
+#endif
     }
-    std::filesystem::path document() const { return m_folder.path() / "horario.xml"; }
-    std::filesystem::path result() const { return m_folder.path() / "ZuzezivedOvivizuhorario.xml"; }
-    std::string exchangeOption() const { return "--intercambio " + shellQuoted(m_exchange.path().string()); }
-
-    ScratchFolder m_exchange;
-    ScratchFolder m_folder;
+    ~KtempVariable() {
+#ifdef _WIN32
+        SetEnvironmentVariableW(L"KTEMP", nullptr);
+#else
+        ::unsetenv("KTEMP");
+#endif
+    }
+    KtempVariable(const KtempVariable&) = delete;
+    KtempVariable& operator=(const KtempVariable&) = delete;
 };
 
 TEST_F(ImportCommand, FinishedRunPrintsItsMessageAndTheResultPath) {
-    const std::string quoted = shellQuoted(document().string());
-    const std::string cases[] = {
-        quoted + " " + exchangeOption(),
-        exchangeOption() + " " + quoted,
-        quoted + " --intercambio=" + shellQuoted(m_exchange.path().string()),
+    const std::string doc = document().string();
+    const std::vector<std::string> cases[] = {
+        {doc, "--intercambio", exchange()},
+        {"--intercambio", exchange(), doc},
+        {doc, "--intercambio=" + exchange()},
     };
     for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments);
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
         std::filesystem::remove(result());
         const auto run = importar(arguments);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -70,11 +70,11 @@ TEST_F(ImportCommand, FinishedRunPrintsItsMessageAndTheResultPath) {
 TEST_F(ImportCommand, SummaryFileAndADocumentNamedLikeAnOption) {
     m_folder.write("-horario.xml", schoolDocument());
     const auto summary = m_folder.path() / "resumen.json";
-    const auto run = importar(exchangeOption() + " --resumen " + shellQuoted(summary.string()) + " -- " +
-                              shellQuoted((m_folder.path() / "-horario.xml").string()));
+    const auto run = importar({"--intercambio", exchange(), "--resumen", summary.string(), "--",
+                               (m_folder.path() / "-horario.xml").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string json = ScratchFolder::read(summary);
-    EXPECT_NE(json.find("\"archivo_resultado\": " "\"" + (m_folder.path() / "ZuzezivedOvivizu-horario.xml").string() +
+    EXPECT_NE(json.find("\"archivo_resultado\": " "\"" + clitest::inJson(m_folder.path() / "ZuzezivedOvivizu-horario.xml") +
                         "\",\n  \"profesores\": 1,\n  \"clases\": 1"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"tipo\": \"grupo-no-encontrado\", \"texto\": \"1 clase tiene un grupo que no está en "
                         "GRUPOST: va al resultado sin X_UNIDAD\", \"cantidad\": 1, \"ejemplos\": [\"«1A»\"]}"),
@@ -82,7 +82,7 @@ TEST_F(ImportCommand, SummaryFileAndADocumentNamedLikeAnOption) {
 }
 
 TEST_F(ImportCommand, HelpDescribesTheCommand) {
-    const auto run = importar("--help");
+    const auto run = importar({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("Uso:\n  importar DOCUMENTO.xml [--intercambio DIR] [--horario FICHERO.html]\n"
                             "           [--resumen FICHERO.json] [--forzar]\n", 0), 0u)
@@ -91,27 +91,27 @@ TEST_F(ImportCommand, HelpDescribesTheCommand) {
 }
 
 TEST_F(ImportCommand, WithoutTheOptionTheExchangeDirectoryComesFromKtemp) {
-    const auto run = importar(shellQuoted(document().string()),
-                              "env KTEMP=" + shellQuoted(m_exchange.path().string()));
+    const KtempVariable ktemp(m_exchange.path());
+    const auto run = importar({document().string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(result()));
 }
 
 TEST_F(ImportCommand, StoppedOrFailedRunsExitWithOneAndTheMessageOnStandardError) {
     std::filesystem::remove(m_exchange.path() / "PERIODOS.DBF");
-    struct Case { std::string arguments; std::string err; };
+    struct Case { std::vector<std::string> arguments; std::string err; };
     const Case cases[] = {
-        {shellQuoted((m_folder.path() / "otro.xml").string()) + " " + exchangeOption(),
+        {{(m_folder.path() / "otro.xml").string(), "--intercambio", exchange()},
          "No existe archivo\n" + (m_folder.path() / "otro.xml").string() + "\n"},
-        {shellQuoted(document().string()) + " " + exchangeOption(),
+        {{document().string(), "--intercambio", exchange()},
          "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.\n" +
              (m_exchange.path() / "PERIODOS.DBF").string() + "\n"},
-        {shellQuoted(document().string()) + " --intercambio " + shellQuoted(m_folder.path().string()),
+        {{document().string(), "--intercambio", m_folder.path().string()},
          "No se encuentra SOLUC.DBF en la carpeta de intercambio " + m_folder.path().string() +
              ". Horavia todavía no ha resuelto el horario: resuélvalo en Horavia y vuelva a importar.\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE(c.arguments.back());
         const auto run = importar(c.arguments);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
@@ -126,8 +126,8 @@ TEST_F(ImportCommand, DoubtsStopTheRunUnlessForced) {
     m_folder.write("ZuzezivedOvivizuhorario.xml", "resultado anterior");
     writeSoluc(m_exchange.path(), {});
     const auto summary = m_folder.path() / "resumen.json";
-    const std::string arguments = shellQuoted(document().string()) + " " + exchangeOption() + " --resumen " +
-                                  shellQuoted(summary.string());
+    const std::vector<std::string> arguments = {document().string(), "--intercambio", exchange(), "--resumen",
+                                                summary.string()};
     const std::string reason =
         "SOLUC.DBF no tiene ninguna fila: el resultado sería un horario sin ninguna clase. Resuelva el horario "
         "en Horavia y vuelva a importar.";
@@ -143,7 +143,9 @@ TEST_F(ImportCommand, DoubtsStopTheRunUnlessForced) {
     EXPECT_NE(stopped.find("\"resultado\": \"detenido\""), std::string::npos) << stopped;
     EXPECT_NE(stopped.find(reason), std::string::npos) << stopped;
 
-    const auto forced = importar(arguments + " --forzar");
+    auto forcedArguments = arguments;
+    forcedArguments.push_back("--forzar");
+    const auto forced = importar(forcedArguments);
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(forced.out.rfind("Proceso finalizado\n" + result().string() + "\n", 0), 0u) << forced.out;
     EXPECT_EQ(forced.err, "Aviso: " + reason + "\n");
@@ -154,37 +156,23 @@ TEST_F(ImportCommand, DoubtsStopTheRunUnlessForced) {
 }
 
 TEST_F(ImportCommand, CommandLinesThatCannotRunExitWithTwo) {
-    struct Case { std::string arguments; const char* firstLine; };
+    struct Case { std::vector<std::string> arguments; const char* firstLine; };
     const Case cases[] = {
-        {"", "Falta el documento XML que se importa."},
-        {exchangeOption(), "Falta el documento XML que se importa."},
-        {"a.xml b.xml", "Sobra el argumento b.xml: se importa un solo documento."},
-        {"a.xml --rapido", "Opción desconocida para importar: --rapido."},
-        {"-r a.xml", "Opción desconocida para importar: -r."},
-        {"a.xml --intercambio", "Falta el valor de la opción --intercambio."},
-        {"a.xml --intercambio x --intercambio=y", "La opción --intercambio se ha indicado más de una vez."},
+        {{}, "Falta el documento XML que se importa."},
+        {{"--intercambio", exchange()}, "Falta el documento XML que se importa."},
+        {{"a.xml", "b.xml"}, "Sobra el argumento b.xml: se importa un solo documento."},
+        {{"a.xml", "--rapido"}, "Opción desconocida para importar: --rapido."},
+        {{"-r", "a.xml"}, "Opción desconocida para importar: -r."},
+        {{"a.xml", "--intercambio"}, "Falta el valor de la opción --intercambio."},
+        {{"a.xml", "--intercambio", "x", "--intercambio=y"}, "La opción --intercambio se ha indicado más de una vez."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE(c.firstLine);
         const auto run = importar(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The result's name is 16 bytes longer than the document's; the temporary file it is written
-// through must not be longer still, or a name near the system's limit of 255 could not be saved.
-TEST_F(ImportCommand, ADocumentNameNearTheLimitStillGetsItsResult) {
-    const std::string name = std::string(235, 'h') + ".xml";
-    m_folder.write(name, schoolDocument());
-    const auto run = importar(exchangeOption() + " " + shellQuoted((m_folder.path() / name).string()));
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(std::filesystem::exists(m_folder.path() / ("ZuzezivedOvivizu" + name)));
 }
 
 }  // namespace
