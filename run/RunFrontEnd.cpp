@@ -53,6 +53,9 @@ std::string finishedMessage(const RunSummary& summary, bool withDetails) {
         if (!details.empty()) text += "\n";
         for (const auto& line : details) text += "\n" + line;
     }
+    const auto changes = summary.changeLines(kShortChangeExamples, "- ");
+    if (!changes.empty()) text += "\n";
+    for (const auto& line : changes) text += "\n" + line;
     const auto warnings = summary.warningLines();
     if (!warnings.empty()) text += "\n\nAvisos:";
     for (const auto& line : warnings) text += "\n- " + line;

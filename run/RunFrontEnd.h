@@ -54,7 +54,10 @@ std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path 
 // "No existe archivo", and the path the run looked at on a line of its own.
 std::string noDocumentMessage(const std::filesystem::path& document);
 
-// "Proceso finalizado", then the warnings when there are any.
+// How many names of each sort of change a message box shows; the batch tool shows all it keeps.
+inline constexpr std::size_t kShortChangeExamples = 3;
+
+// "Proceso finalizado", then the changes and the warnings when there are any.
 std::string finishedMessage(const RunSummary& summary, bool withDetails);
 
 }  // namespace run

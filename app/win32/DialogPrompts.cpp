@@ -181,6 +181,9 @@ std::string finishedText(const run::RunSummary& summary) {
     const auto details = summary.detailLines();
     if (!details.empty()) text += "\n";
     for (const auto& line : details) text += "\n" + line;
+    const auto changes = summary.changeLines(run::kShortChangeExamples, "• ");
+    if (!changes.empty()) text += "\n";
+    for (const auto& line : changes) text += "\n" + line;
     const auto warnings = summary.warningLines();
     if (!warnings.empty()) text += "\n\nAvisos:";
     for (const auto& line : warnings) text += "\n• " + line;
