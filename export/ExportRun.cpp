@@ -8,6 +8,7 @@
 #include "exchange/StagedTables.h"
 #include "exchange/TableCatalogue.h"
 #include "export/ExportSteps.h"
+#include "export/TableChanges.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 
@@ -223,6 +224,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
                               std::move(*frames), summary);
         runSteps(context, *exchangeDir);
         countRows(staged.dir(), summary);
+        summary.changes = compareTableSets(*exchangeDir, staged.dir());
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
         staged.commit(filesOfTheOldSet());

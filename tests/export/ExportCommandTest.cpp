@@ -79,7 +79,8 @@ TEST_F(ExportCommand, ExportsTheExampleSchool) {
     EXPECT_EQ(result.out, "Proceso finalizado\nCarpeta de intercambio: " + exchange.string() +
                               "\nTablas escritas: ASIGNOMT (40 filas), PROFT (14 filas), AULAT (13 filas), "
                               "CURSOST (7 filas), GRUPOST (15 filas), ASIGT (121 filas), DIASHORAST (49 "
-                              "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n");
+                              "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n"
+                              "No había tablas de una exportación anterior con las que comparar.\n");
     // The example's language-support class is no course the authority lists.
     EXPECT_EQ(result.err, "Aviso: 1 curso no tiene nivel en la tabla de referencia (NIVELEX.DBF): va a Horavia "
                           "con el nivel «Niv»: «9901» Aula Temporal de Adaptación Lingüística.\n");
@@ -94,6 +95,45 @@ TEST_F(ExportCommand, ExportsTheExampleSchool) {
     EXPECT_TRUE(dump.out == readAll(expectedFile))
         << "the tables differ from " << expectedFile << ":\n"
         << runProgram(dir, "/usr/bin/diff", {expectedFile, actualFile}).out;
+}
+
+// Exporting the same document again changes nothing, and says so; a teacher whose key Veltrana
+// changed is one gone and one come, by name, in the output and in the summary file.
+TEST_F(ExportCommand, ASecondExportSaysWhatChanged) {
+    TempDir dir;
+    const auto exchange = dir.path() / "KTEMP";
+    std::filesystem::create_directories(exchange);
+    const auto summary = dir.path() / "resumen.json";
+    const std::vector<std::string> options = {"--marco", "ORD", "--intercambio", exchange.string(), "--resumen",
+                                              summary.string()};
+    const auto exportDocument = [&](const std::string& document) {
+        std::vector<std::string> args = options;
+        args.insert(args.begin(), document);
+        return exportar(dir, args);
+    };
+    ASSERT_EQ(exportDocument(EXAMPLES_DIR "/instituto.xml").status, 0);
+    const auto again = exportDocument(EXAMPLES_DIR "/instituto.xml");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.substr(again.out.find("PERIODOS (1 fila).\n")),
+              "PERIODOS (1 fila).\nSin cambios respecto a las tablas anteriores.\n");
+    EXPECT_NE(readAll(summary).find("    \"profesores\": {\"altas\": 0, \"bajas\": 0, \"modificaciones\": 0, "
+                                    "\"ejemplos\": []},"),
+              std::string::npos);
+
+    std::string changed = readAll(EXAMPLES_DIR "/instituto.xml");
+    changed.replace(changed.find("<dato>1001</dato>"), 17, "<dato>1099</dato>");
+    const auto document = dir.path() / "instituto.xml";
+    exporttest::writeFile(document, changed);
+    const auto run = exportDocument(document.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.find("PERIODOS (1 fila).\n")),
+              "PERIODOS (1 fila).\nCambios respecto a las tablas anteriores:\n"
+              "  Profesores: 1 alta (García López, Ana), 1 baja (García López, Ana).\n"
+              "  Sin cambios: materias y actividades, aulas, cursos, grupos, asignaciones, tramos horarios.\n");
+    EXPECT_NE(readAll(summary).find("    \"profesores\": {\"altas\": 1, \"bajas\": 1, \"modificaciones\": 0, "
+                                    "\"ejemplos\": [\"alta: García López, Ana\", \"baja: García López, Ana\"]},"),
+              std::string::npos)
+        << readAll(summary);
 }
 
 TEST_F(ExportCommand, TwoFramesArePutInTheDocumentsOrder) {
