@@ -42,7 +42,7 @@ std::string finishedMessage(const RunSummary& summary, bool withDetails, std::st
         if (!details.empty()) text += "\n";
         for (const auto& line : details) text += "\n" + line;
     }
-    const auto changes = summary.changeLines(kShortChangeExamples, bullet);
+    const auto changes = summary.changeLines(kShortChangeExamples, std::string(bullet));
     if (!changes.empty()) text += "\n";
     for (const auto& line : changes) text += "\n" + line;
     const auto warnings = summary.warningLines();
