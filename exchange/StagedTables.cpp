@@ -2,6 +2,7 @@
 #include "exchange/StagedTables.h"
 
 #include "dbf/ByteFile.h"
+#include "exchange/TableHistory.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
@@ -163,7 +164,8 @@ void StagedTables::commit(const std::vector<std::string>& removed) {
     std::error_code error;
     for (fs::directory_iterator it(m_dir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = platform::fileNameOf(it->path());
-        if (name.front() == '.' || name.front() == '~') continue;
+        // The hidden folder's own files stay; the origin record is part of the set.
+        if ((name.front() == '.' && name != kOriginRecordFile) || name.front() == '~') continue;
         moves.push_back({name, true, {}});
         dbf::ByteFile::openExisting(it->path()).sync();
     }

@@ -20,6 +20,8 @@ struct ImportSettings {
     std::function<std::string()> dateTime;
     // Where to write the printable timetable page; empty: no page.
     std::filesystem::path timetablePage;
+    // Where earlier results are kept; empty: exchange::ResultHistory::defaultFolder().
+    std::filesystem::path keptResults;
 };
 
 struct ImportResult {

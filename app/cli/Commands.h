@@ -68,8 +68,11 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
 // platform::RunError.
 int exportCommand(const std::vector<std::string>& args);
 int importCommand(const std::vector<std::string>& args);
+int historyCommand(const std::vector<std::string>& args);  // "historial"
+int restoreCommand(const std::vector<std::string>& args);  // "restaurar"
 
 extern const char* const kExportUsage;  // the lines of --help that describe each command
 extern const char* const kImportUsage;
+extern const char* const kHistoryUsage;  // historial and restaurar
 
 }  // namespace app::cli

@@ -66,7 +66,7 @@ int importCommand(const std::vector<std::string>& args) {
     ConsoleFrontEnd frontEnd;
     return reportRun(options.summaryFile, "importar", frontEnd, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                           exchangeDirFrom(options.exchangeDir), {}, {}};
+                                           exchangeDirFrom(options.exchangeDir), {}, {}, {}};
         if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });

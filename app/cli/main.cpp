@@ -13,11 +13,13 @@ namespace {
 
 constexpr const char* kUsageLine =
     "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]\n"
+    "     DuzezErozaraDiruzidu-cli historial | restaurar N [DOCUMENTO.xml] [--intercambio DIR]\n"
     "     DuzezErozaraDiruzidu-cli --version | --help";
 
 void printHelp() {
     app::cli::printLine(false, std::string(kUsageLine) + "\n\n" + app::cli::kExportUsage + "\n" +
         app::cli::kImportUsage + "\n" +
+        app::cli::kHistoryUsage + "\n" +
         "Carpeta de intercambio: --intercambio DIR; si no se indica, la variable de entorno\n"
 #ifdef _WIN32
         "KTEMP y, sin ella, C:\\KTEMP.\n\n"
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
     try {
         if (words[0] == "exportar") return exportCommand(args);
         if (words[0] == "importar") return importCommand(args);
-        return usageError("Orden desconocida: " + words[0] + ". Use exportar o importar.");
+        if (words[0] == "historial") return historyCommand(args);
+        if (words[0] == "restaurar") return restoreCommand(args);
+        return usageError("Orden desconocida: " + words[0] + ". Use exportar, importar, historial o restaurar.");
     } catch (const UsageError& e) {
         return usageError(e.what());
     } catch (const platform::RunError& e) {
