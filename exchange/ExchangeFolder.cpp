@@ -1,7 +1,9 @@
 // Taking the exchange folder for a run: the lock, the cleanup after dead runs, one listing.
 #include "exchange/ExchangeFolder.h"
 
+#include "exchange/HistoryStore.h"
 #include "exchange/StagedTables.h"
+#include "exchange/TableHistory.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
@@ -71,7 +73,8 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use) {
 }
 
 // Only what this program makes, and only now that no run of it holds the folder: the hidden
-// folders of exports and the temporary files, of this version and earlier ones.
+// folders of exports and the temporary files, of this version and earlier ones, and the
+// history's copies that a dead run left.
 void ExchangeFolder::cleanUpAfterDeadRuns() {
     bool undone = false;
     int removed = 0;
@@ -87,6 +90,8 @@ void ExchangeFolder::cleanUpAfterDeadRuns() {
             }
         }
     }
+    // A copy for the history that a dead run finished is kept; a part of one goes.
+    HistoryStore(m_dir / platform::pathFromUtf8(kTableHistoryFolder)).recoverInterrupted();
     if (undone)
         m_notes.push_back("Una exportación anterior se interrumpió mientras colocaba sus tablas; se "
                           "ha deshecho, y la carpeta de intercambio tiene otra vez las tablas de "

@@ -153,8 +153,12 @@ HistoryStore::Pending HistoryStore::begin() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path dir = m_folder / (std::string(kPendingPrefix) + std::to_string(platform::processId()) +
                                          "-" + std::to_string(counter++));
-        if (fs::create_directory(dir, error) && fs::create_directory(dir / kFiles, error))
-            return Pending(m_folder, dir);
+        if (fs::create_directory(dir, error) && fs::create_directory(dir / kFiles, error)) {
+            Pending pending(m_folder, dir);
+            pending.m_cleanup.push_back(std::make_unique<platform::CleanupOnInterrupt>(dir, true));
+            pending.m_cleanup.push_back(std::make_unique<platform::CleanupOnInterrupt>(dir / kFiles, true));
+            return pending;
+        }
         if (error) throw notKept(dir, platform::errorText(error));
     }
     throw notKept(m_folder, "no se puede crear una carpeta nueva");
@@ -180,7 +184,8 @@ HistoryStore::Pending::Pending(fs::path storeFolder, fs::path dir)
 
 HistoryStore::Pending::Pending(Pending&& other) noexcept
     : m_storeFolder(std::move(other.m_storeFolder)), m_dir(std::move(other.m_dir)), m_facts(std::move(other.m_facts)),
-      m_text(std::move(other.m_text)), m_files(std::move(other.m_files)), m_sealed(other.m_sealed),
+      m_text(std::move(other.m_text)), m_files(std::move(other.m_files)), m_cleanup(std::move(other.m_cleanup)),
+      m_sealed(other.m_sealed),
       m_done(other.m_done) {
     other.m_done = true;
 }
@@ -191,7 +196,9 @@ HistoryStore::Pending::~Pending() {
 
 void HistoryStore::Pending::copy(const fs::path& file) {
     const std::string name = platform::fileNameOf(file);
-    if (const platform::Error error = copyFileKeepingDate(file, m_dir / kFiles / platform::pathFromUtf8(name)))
+    const fs::path target = m_dir / kFiles / platform::pathFromUtf8(name);
+    m_cleanup.push_back(std::make_unique<platform::CleanupOnInterrupt>(target));
+    if (const platform::Error error = copyFileKeepingDate(file, target))
         throw notKept(file, platform::errorText(error));
     m_files.push_back(name);
     std::sort(m_files.begin(), m_files.end());
@@ -203,13 +210,20 @@ void HistoryStore::Pending::setText(const std::string& text) { m_text = text; }
 
 void HistoryStore::Pending::seal() {
     if (m_sealed || m_done) return;
-    if (!m_text.empty())
+    if (!m_text.empty()) {
+        m_cleanup.push_back(std::make_unique<platform::CleanupOnInterrupt>(m_dir / kText));
         if (const platform::Error error = writeNew(m_dir / kText, m_text))
             throw notKept(m_dir / kText, platform::errorText(error));
-    // The record is written last: a pending entry that has it is whole.
-    if (const platform::Error error = writeNew(m_dir / kRecord, recordText(m_facts)))
-        throw notKept(m_dir / kRecord, platform::errorText(error));
+    }
+    // The record comes last, whole in one rename: a pending entry that has it is whole, and
+    // from then on it outlives an interruption, so that what it keeps is never lost.
+    const fs::path record = m_dir / (std::string(kRecord) + ".nuevo");
+    m_cleanup.push_back(std::make_unique<platform::CleanupOnInterrupt>(record));
+    platform::Error error = writeNew(record, recordText(m_facts));
+    if (error == 0) error = platform::renameReplacing(record, m_dir / kRecord);
+    if (error != 0) throw notKept(m_dir / kRecord, platform::errorText(error));
     (void)platform::syncFolder(m_dir);
+    m_cleanup.clear();
     m_sealed = true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ public:
         std::map<std::string, std::string> m_facts;
         std::string m_text;
         std::vector<std::string> m_files;
+        // Until it is whole, an interruption takes the entry with it.
+        std::vector<std::unique_ptr<platform::CleanupOnInterrupt>> m_cleanup;
         bool m_sealed = false;
         bool m_done = false;
     };

@@ -31,6 +31,8 @@ HistoryDialog::HistoryDialog(const QString& intro, const QStringList& entries, Q
     QPushButton* close = buttons->addButton("Cerrar", QDialogButtonBox::RejectRole);
     close->setObjectName("BCerrar");
     close->setDefault(true);
+    // The list would take the focus and choose its first entry: Enter must close, not restore.
+    close->setFocus();
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
