@@ -5,16 +5,19 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
-#include "exchange/TableCatalogue.h"
+#include "exchange/ResultHistory.h"
 #include "import/ImportGuards.h"
+#include "exchange/TableCatalogue.h"
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
+#include "import/ResultChanges.h"
 #include "import/ResultDocument.h"
 #include "import/TeacherSchedules.h"
 #include "import/TimetablePage.h"
 #include "platform/ReplacingFile.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "run/BusyScope.h"
 #include "text/Cp1252.h"
 
 #include <optional>
@@ -32,26 +35,6 @@ constexpr std::string_view kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.";
 constexpr std::string_view kPeriodosFile = "PERIODOS.DBF";
 
-// Shows the hourglass while the run works and takes it away on every ending, failures included.
-class BusyScope {
-public:
-    explicit BusyScope(RunFrontEnd& frontEnd) : m_frontEnd(frontEnd) { m_frontEnd.setBusy(true); }
-    ~BusyScope() { end(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-    void end() {
-        if (m_busy) m_frontEnd.setBusy(false);
-        m_busy = false;
-    }
-    void resume() {
-        if (!m_busy) m_frontEnd.setBusy(true);
-        m_busy = true;
-    }
-
-private:
-    RunFrontEnd& m_frontEnd;
-    bool m_busy = true;
-};
 
 std::string schoolYearOf(exchange::ExchangeDocument& document, const fs::path& file) {
     if (auto year = document.schoolYear()) return *year;
@@ -106,7 +89,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     }
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
     if (!exchangeDir) return {RunOutcome::Stopped, {}, {}};
-    BusyScope busy(frontEnd);
+    run::BusyScope busy(frontEnd);
     // The folder first: a second run is refused at once, whatever stage this one is in.
     auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading,
                                                  settings.hooks.disk);
@@ -131,14 +114,20 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
 
     const auto teachers = readTeachers(tables.table(exchange::tables::PROFT));
     const auto teacherCount = tables.table(exchange::tables::PROFT).rowCount();
-    TimetableCollector page(SchoolNames::read(document), !settings.timetablePage.empty());
+    const SchoolNames names = SchoolNames::read(document);
+    TimetableCollector page(names, !settings.timetablePage.empty());
     page.setTeachers(teachers);
     page.readSlots(tables.table(exchange::tables::DIASHORAST));
     const std::string fecha = fechaOf(settings);
     auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
     ImportTally tally;
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page);
     const auto resultFile = resultPathFor(settings.document);
+    // The earlier result is read before this one is built, so that nothing is gathered for the
+    // comparison when there is nothing to compare with.
+    const EarlierResult earlier(resultFile);
+    ResultLessons written;
+    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page,
+                           earlier.comparable() ? &written : nullptr);
     TableRows rows = rowsOfNeededTables(tables, periodRows);
     tables.close();
     run::Doubts doubts{"importar", resultFile,
@@ -156,7 +145,14 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                                                  settings.hooks.disk) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
+    // The earlier result is copied whole before it is replaced, or nothing is replaced.
+    exchange::ResultHistory history(resultFile, settings.keptResults.empty()
+                                                    ? exchange::ResultHistory::defaultFolder()
+                                                    : settings.keptResults);
+    auto kept = history.prepare();
     document.xml().save(resultFile, settings.hooks.disk);
+    if (kept.keep()) summary.historyFolder = history.folder();
+    summary.changes = earlier.compareWith(written, names);
     busy.end();
     summary.resultFile = resultFile;
     summary.teachers = teacherCount;

@@ -24,6 +24,8 @@ enum class RunOutcome {
 namespace messages {
 inline constexpr std::string_view kNoExisteArchivo = "No existe archivo";
 inline constexpr std::string_view kProcesoFinalizado = "Proceso finalizado";
+// Shown by every front end when memory runs out, whatever the run was doing.
+inline constexpr std::string_view kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
 }  // namespace messages
 
 // What a run found, before it replaced anything, that makes its result doubtful: a result worse
@@ -54,10 +56,6 @@ public:
     virtual bool goOnDespite(const Doubts& doubts);
 };
 
-// What is wrong with `dir` as an exchange folder (missing, not a folder) and what to do, without
-// a final full stop; empty when nothing.
-std::string exchangeFolderProblem(const std::filesystem::path& dir);
-
 // The exchange folder a run can use: `dir`, or the one the front end's user chose instead when
 // `dir` is missing or is no folder. Nothing when there is none: the problem, followed by
 // `ending` ("; no se ha modificado ninguna tabla."), was shown.
@@ -74,7 +72,11 @@ std::string stoppedByDoubtsMessage(const Doubts& doubts);
 // Whether to go on and replace anyway, and why one should not.
 std::string doubtsQuestion(const Doubts& doubts);
 
-// "Proceso finalizado", then the warnings when there are any.
-std::string finishedMessage(const RunSummary& summary, bool withDetails);
+// How many names of each sort of change a message box shows; the batch tool shows all it keeps.
+inline constexpr std::size_t kShortChangeExamples = 3;
+
+// "Proceso finalizado", then what the run did (with `withDetails`), then the warnings when there
+// are any, each after `bullet`.
+std::string finishedMessage(const RunSummary& summary, bool withDetails, std::string_view bullet = "- ");
 
 }  // namespace run

@@ -20,16 +20,6 @@ namespace {
 
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
-void prepareLibrary() {
-    static const bool ready = [] {
-        xmlInitParser();
-        registerCp1252Encoding();
-        xmlSetExternalEntityLoader(refuseExternalEntity);
-        return true;
-    }();
-    (void)ready;
-}
-
 std::string readWholeFile(const std::filesystem::path& file) {
     const auto fail = [&](platform::Error error) {
         return platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": " + platform::errorText(error));
@@ -140,6 +130,16 @@ DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
 }
 
 }  // namespace
+
+void prepareLibrary() {
+    static const bool ready = [] {
+        xmlInitParser();
+        registerCp1252Encoding();
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+        return true;
+    }();
+    (void)ready;
+}
 
 DocPtr readGuarded(const std::filesystem::path& file) {
     prepareLibrary();

@@ -33,7 +33,6 @@ struct Console {
 // One line of UTF-8 text, flushed at once (a run may be ended right after it).
 void printLine(std::ostream& stream, const std::string& text);
 
-inline constexpr const char* kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
 
 // Messages of a run: "Proceso finalizado" and what the run did to stdout, every other message and
 // the warnings of a finished run to stderr.
@@ -87,8 +86,11 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
 // UsageError or platform::RunError.
 int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks);
 int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks);
+int historyCommand(const std::vector<std::string>& args, const Console& console);  // "historial"
+int restoreCommand(const std::vector<std::string>& args, const Console& console);  // "restaurar"
 
 extern const char* const kExportUsage;  // the lines of --help that describe each command
 extern const char* const kImportUsage;
+extern const char* const kHistoryUsage;  // historial and restaurar
 
 }  // namespace app::cli

@@ -25,6 +25,7 @@ void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
     // Scripts find the result's path on the second line, as before the summary existed.
     if (!summary.resultFile.empty()) out += "\n" + platform::pathText(summary.resultFile);
     for (const auto& line : summary.detailLines(false)) out += "\n" + line;
+    for (const auto& line : summary.changeLines(run::kChangeExamples, "  ")) out += "\n" + line;
     printLine(m_console.out, out);
     for (const auto& line : summary.warningLines()) printLine(m_console.err, "Aviso: " + line);
 }
@@ -98,7 +99,7 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
         write(run::stoppedRunJson(command, error.what()));
         throw;
     } catch (const std::bad_alloc&) {
-        write(run::stoppedRunJson(command, kOutOfMemory));
+        write(run::stoppedRunJson(command, std::string(run::messages::kOutOfMemory)));
         throw;
     }
     if (finished && frontEnd.summary()) write(frontEnd.summary()->json());

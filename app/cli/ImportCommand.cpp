@@ -20,7 +20,7 @@ const char* const kImportUsage =
     "                      termina igual, con un aviso.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la importación (resultado,\n"
-    "                      profesores, clases, avisos), o por qué se detuvo.\n"
+    "                      profesores, clases, cambios, avisos), o por qué se detuvo.\n"
     "    --forzar          Importa aunque el resultado sería un horario sin clases, falten\n"
     "                      filas en una tabla que necesita, SOLUC.DBF sea anterior a las\n"
     "                      tablas o el documento no sea el que se exportó; sin esta opción\n"
@@ -75,7 +75,7 @@ int importCommand(const std::vector<std::string>& args, const Console& console, 
     frontEnd.force = options.force;
     return reportRun(options.summaryFile, "importar", frontEnd, hooks.disk, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks};
+                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks, {}};
         if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });

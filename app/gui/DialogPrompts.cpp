@@ -2,6 +2,7 @@
 // title, the end of a finished run, and the frame dialog.
 #include "app/gui/DialogPrompts.h"
 
+#include "app/gui/HistoryDialog.h"
 #include "app/gui/Plantihoras.h"
 #include "app/gui/SpanishDialogs.h"
 #include "app/model/WindowTexts.h"
@@ -78,8 +79,8 @@ void DialogPrompts::error(QWidget* parent, const QString& text) {
     show(box);
 }
 
-// "Proceso finalizado" stays the message; what the run did goes under it, and the warnings after
-// that, with the warning icon, never behind a button.
+// "Proceso finalizado" stays the message; what the run did and changed goes under it, and the
+// warnings after that, with the warning icon, never behind a button.
 // The offers are buttons of the box itself, beside OK, so the main window stays as it is.
 FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     const auto warnings = summary.warningLines();
@@ -88,6 +89,8 @@ FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& s
                     parent);
     box.setObjectName("ProcesoFinalizado");
     QString details = joined(summary.detailLines());
+    if (const auto changes = summary.changeLines(run::kShortChangeExamples, "• "); !changes.empty())
+        details += "\n\n" + joined(changes);
     if (!warnings.empty()) details += "\n\nAvisos:\n" + joined(warnings, "• ");
     box.setInformativeText(details);
     QPushButton* timetable = nullptr;
@@ -112,17 +115,6 @@ bool DialogPrompts::question(QWidget* parent, const QString& text, const QString
     QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
     box.addButton(no, QMessageBox::RejectRole);
     box.setDefaultButton(accept);
-    show(box);
-    return box.clickedButton() == accept;
-}
-
-bool DialogPrompts::carefulQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
-    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::NoButton, parent);
-    box.setObjectName("PreguntaCuidadosa");
-    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
-    QPushButton* refuse = box.addButton(no, QMessageBox::RejectRole);
-    box.setDefaultButton(refuse);
-    box.setEscapeButton(refuse);
     show(box);
     return box.clickedButton() == accept;
 }
@@ -152,6 +144,24 @@ std::optional<QString> DialogPrompts::table(QWidget* parent, const QString& titl
 void DialogPrompts::askFrames(QWidget* parent, exportrun::FrameQuestion& question) {
     TPlantillas plantillas(question, *this, m_help, parent);
     plantillas.exec();
+}
+
+std::optional<std::size_t> DialogPrompts::history(QWidget* parent, const QString& intro, const QStringList& entries) {
+    HistoryDialog dialog(intro, entries, parent);
+    dialog.exec();
+    return dialog.chosen();
+}
+
+// Enter and Escape both answer no: the question stands before something that replaces files.
+bool DialogPrompts::confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    box.setObjectName("Confirmacion");
+    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* refuse = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    show(box);
+    return box.clickedButton() == accept;
 }
 
 }  // namespace app

@@ -16,10 +16,11 @@ public:
     void error(QWidget* parent, const QString& text) override;
     FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
-    bool carefulQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
     void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
+    std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
 
 private:
     HelpViewer* m_help;

@@ -51,7 +51,6 @@ private:
     void showError(const std::string& text) override;
     FinishedChoice showFinished(const run::RunSummary& summary) override;
     bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
-    bool askCarefully(const std::string& text, const std::string& yes, const std::string& no) override;
     std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,
@@ -65,6 +64,9 @@ private:
     void endProgram() override;
     std::string showHelpContents() override;
     std::string showHelpContext(int context) override;
+    std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                 const std::vector<std::string>& entries) override;
+    bool confirm(const std::string& text, const std::string& yes, const std::string& no) override;
 
     void buildControls();
 

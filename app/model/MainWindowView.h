@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -41,9 +42,6 @@ public:
     virtual FinishedChoice showFinished(const run::RunSummary& summary) = 0;
     // A question with two answers; true for the first (`yes`), false for the other or a close.
     virtual bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) = 0;
-    // A question whose safe answer is the second (`no`): that is the default button, and the
-    // close box and Esc give it too. True only for `yes`.
-    virtual bool askCarefully(const std::string& text, const std::string& yes, const std::string& no) = 0;
     // A folder dialog titled `title`, starting at `start`; nothing when cancelled.
     virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                               const std::filesystem::path& start) = 0;
@@ -75,6 +73,14 @@ public:
     // the user.
     virtual std::string showHelpContents() = 0;
     virtual std::string showHelpContext(int context) = 0;
+
+    // The history dialog: `intro` above the list of `entries` (one line each); the entry the
+    // user chose to restore, nothing when the dialog was closed.
+    virtual std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                         const std::vector<std::string>& entries) = 0;
+    // A question with two answers whose default is the second (`no`): what Enter or a close
+    // answers is the harmless one. True for `yes`.
+    virtual bool confirm(const std::string& text, const std::string& yes, const std::string& no) = 0;
 };
 
 }  // namespace app

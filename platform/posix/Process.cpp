@@ -1,6 +1,7 @@
 // Error words, path texts, the program file, the environment and the user's folders on POSIX.
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "text/LetterCase.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -114,6 +115,11 @@ std::filesystem::path userSettingsFolder() {
     return homeFolder() / ".config";
 }
 
+std::filesystem::path userDataFolder() {
+    if (auto data = environment("XDG_DATA_HOME"); data && data->front() == '/') return *data;
+    return homeFolder() / ".local" / "share";
+}
+
 std::uint32_t processId() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::filesystem::path horaviaExchangeFolder() {
@@ -126,10 +132,7 @@ std::filesystem::path horaviaExchangeFolder() {
     for (std::filesystem::directory_iterator it(driveC, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = fileNameOf(it->path());
-        std::string upper = name;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (upper != "KTEMP") continue;
+        if (!text::EqualIgnoringAsciiCase(name, "KTEMP")) continue;
         if (!found || name == "KTEMP" || (*found != "KTEMP" && name < *found)) found = name;
     }
     return driveC / (found ? *found : std::string("KTEMP"));

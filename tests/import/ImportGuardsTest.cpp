@@ -29,6 +29,7 @@ struct School {
     fs::path exchange = folder.path();
     fs::path document = folder.write("horario.xml", schoolDocument());
     fs::path result = folder.path() / "ZuzezivedOvivizuhorario.xml";
+    ScratchFolder kept;  // where the run keeps the result it replaces
 
     School() {
         writeExchangeTable(exchange, tables::PROFT, {{{"ABREV", "GLA"}, {"X_EMPLEADO", "1001"}}});
@@ -54,7 +55,8 @@ struct School {
         auto run = std::make_unique<Run>();
         run->frontEnd.goOn = goOn;
         run->result = importrun::runImport(
-            {given.empty() ? document : given, exchange, [] { return std::string("11/12/2025 10:40:00"); }, {}},
+            {given.empty() ? document : given, exchange, [] { return std::string("11/12/2025 10:40:00"); }, {}, {},
+             kept.path()},
             run->frontEnd);
         return run;
     }

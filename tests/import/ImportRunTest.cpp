@@ -51,7 +51,7 @@ Run runImport(const std::filesystem::path& document, const std::filesystem::path
     frontEnd.goOn = goOn;
     Run run;
     try {
-        run.result = importrun::runImport({document, exchangeDir, kFecha, {}}, frontEnd);
+        run.result = importrun::runImport({document, exchangeDir, kFecha, {}, {}, exchangeDir / "historial"}, frontEnd);
     } catch (const platform::RunError& e) {
         run.error = e.what();
     }

@@ -124,12 +124,40 @@ TEST_F(RealRuns, ImportAfterAFailureInTheSameWindow) {
     writeSoluc();
     kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");  // dialog cancelled: the same document again
-    EXPECT_EQ(kit.prompts.carefulQuestions.size(), 1);
+    EXPECT_EQ(kit.prompts.confirmations.size(), 1);
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_EQ(form->codigoResultado(), 1);
     EXPECT_FALSE(runButtonsEnabled());
     EXPECT_NE(apptest::readFile(result).find("HORARIOS_REGULARES"), std::string::npos);
     EXPECT_NE(apptest::readFile(document).find("JORNADAS_ESCOLARES"), std::string::npos);
+}
+
+// The finished box gets what each run changed: nothing to compare the first time, nothing changed
+// when the same document is exported and the same solution imported again.
+TEST_F(RealRuns, EachRunTellsTheWindowWhatItChanged) {
+    const auto changesOfLastRun = [this] {
+        EXPECT_FALSE(kit.prompts.summaries.empty());
+        return kit.prompts.summaries.empty() ? std::vector<std::string>{}
+                                             : kit.prompts.summaries.back().changeLines(3, "• ");
+    };
+    make().show();
+    exportDocument();
+    EXPECT_EQ(changesOfLastRun(),
+              std::vector<std::string>{"No había tablas de una exportación anterior con las que comparar."});
+    make().show();
+    exportDocument();
+    EXPECT_EQ(changesOfLastRun(), std::vector<std::string>{"Sin cambios respecto a las tablas anteriores."});
+
+    writeSoluc();
+    for (const char* expected : {"No había un resultado anterior de este documento con el que comparar.",
+                                 "Sin cambios respecto al resultado anterior de este documento."}) {
+        make().show();
+        kit.prompts.files = {documentText};
+        kit.prompts.answers = {true};  // import although the tables have no teachers
+        click("BImportar");
+        EXPECT_EQ(changesOfLastRun(), std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(kit.prompts.errors.isEmpty()) << kit.prompts.errors.join('\n').toStdString();
 }
 
 // A save that fails leaves nothing half-released: a second import in the same window finishes,
@@ -189,8 +217,8 @@ TEST_F(RealRuns, AnImportThatWouldBeWorseAsksAndByDefaultReplacesNothing) {
     kit.prompts = {};
     kit.prompts.files = {documentText};
     click("BImportar");  // no answer: the default button
-    ASSERT_EQ(kit.prompts.carefulQuestions.size(), 1);
-    const QString question = kit.prompts.carefulQuestions[0];
+    ASSERT_EQ(kit.prompts.confirmations.size(), 1);
+    const QString question = kit.prompts.confirmations[0];
     EXPECT_TRUE(question.startsWith("Antes de sustituir el resultado anterior, " +
                                     QString::fromStdString(result.string()) + ", revise esto:\n\n- "))
         << question.toStdString();
@@ -207,7 +235,7 @@ TEST_F(RealRuns, AnImportThatWouldBeWorseAsksAndByDefaultReplacesNothing) {
     kit.prompts = {};
     kit.prompts.files = {documentText};
     make({"importar", "1A2B"}).show();
-    EXPECT_EQ(kit.prompts.carefulQuestions.size(), 1);
+    EXPECT_EQ(kit.prompts.confirmations.size(), 1);
     EXPECT_EQ(apptest::readFile(result), "resultado anterior");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(apptest::readFile(kit.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");

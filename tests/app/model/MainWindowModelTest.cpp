@@ -37,7 +37,7 @@ struct MainWindowModel : ::testing::Test {
 
     // Creates the model and shows the window, as a window does at program start.
     app::ModelSetup setup{iniFile, folder / "NIVELEX.DBF", folder / "KTEMP", std::nullopt,
-                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini", {}};
+                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini", {}, folder / "datos"};
 
     app::MainWindowModel& start(std::vector<std::string> arguments = {}) {
         view = {};
@@ -172,7 +172,7 @@ TEST_F(MainWindowModel, DoubtsAreAskedWithNotImportingAsTheSafeAnswer) {
     runs.onImport = [&](const app::RunPlaces&, run::RunFrontEnd& frontEnd) {
         return frontEnd.goOnDespite(doubts) ? RunOutcome::Finished : RunOutcome::Cancelled;
     };
-    const std::string asked = "ask carefully Antes de escribir el resultado " + (folder / "ZuzezivedOvivizuh.xml").string() +
+    const std::string asked = "confirm Antes de escribir el resultado " + (folder / "ZuzezivedOvivizuh.xml").string() +
                               ", revise esto:\n\n- SOLUC.DBF no tiene ninguna fila.\n- PERIODOS.DBF no tiene ninguna "
                               "fila.\n\n¿Quiere importar de todos modos? [Importar de todos modos/No importar]";
     struct Case { std::vector<std::string> arguments; std::deque<bool> answers; int code; bool closed; };

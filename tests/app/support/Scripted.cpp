@@ -41,8 +41,16 @@ bool ScriptedPrompts::question(QWidget*, const QString& text, const QString&, co
     return answer;
 }
 
-bool ScriptedPrompts::carefulQuestion(QWidget*, const QString& text, const QString& yes, const QString& no) {
-    carefulQuestions << text + " [" + yes + "/" + no + "]";
+std::optional<std::size_t> ScriptedPrompts::history(QWidget*, const QString&, const QStringList& entries) {
+    historyShown = entries;
+    if (historyChoices.empty()) return std::nullopt;
+    const std::size_t choice = historyChoices.front();
+    historyChoices.pop_front();
+    return choice;
+}
+
+bool ScriptedPrompts::confirm(QWidget*, const QString& text, const QString& yes, const QString& no) {
+    confirmations << text + " [" + yes + "/" + no + "]";
     if (answers.empty()) return false;
     const bool answer = answers.front();
     answers.pop_front();
@@ -99,6 +107,7 @@ FormKit::FormKit() : folder(makeTempFolder()), iniFile(folder / "Horavia.ini") {
     setup.bundledReferenceTable = folder / "NIVELEX.DBF";
     setup.horaviaExchangeFolder = folder / "KTEMP";
     setup.settingsFile = folder / "ajustes" / "DuzezErozaraDiruzidu.ini";
+    setup.keptResults = folder / "datos";
 }
 
 FormKit::~FormKit() {

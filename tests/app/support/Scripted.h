@@ -40,12 +40,17 @@ public:
     void error(QWidget* parent, const QString& text) override;
     app::FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
-    // Answered from `answers` too; none left: the second button, the default.
-    bool carefulQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
-    QStringList carefulQuestions;  // each text, then its buttons as " [yes/no]"
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
     void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
+    std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) override;
+    // Answered from `answers` too; the text, with its buttons as " [yes/no]", goes to
+    // `confirmations`, apart from the messages.
+    bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
+    QStringList confirmations;
+
+    std::deque<std::size_t> historyChoices;  // the history dialog's; none left: closed
+    QStringList historyShown;                // the entries of the last history dialog
 };
 
 class RecordingHelp : public app::HelpViewer {

@@ -3,6 +3,7 @@
 // answered by a DialogDriver while their loops run.
 #include "app/win32/DialogPrompts.h"
 #include "app/win32/MainForm.h"
+#include "exchange/ResultHistory.h"
 #include "model/support/ScriptedRuns.h"
 #include "model/support/TestFiles.h"
 #include "platform/RunError.h"
@@ -36,6 +37,7 @@ protected:
         setup.horaviaExchangeFolder = folder / "KTEMP";
         setup.ktemp = std::move(ktemp);
         setup.settingsFile = folder / "settings.ini";
+        setup.keptResults = folder / "datos";
         return std::make_unique<MForm>(std::move(arguments),
                                        app::win32::FormServices{runs, help, setup, [this] { ended = true; }});
     }
@@ -174,6 +176,42 @@ TEST_F(Win32MainForm, TheWindowsKeysReachTheModel) {
                                     ".\nPara elegir otra aquí, quite esa variable.");
 }
 
+// Ctrl+H: the history's task dialog lists the kept result; Restaurar… asks first, and the
+// question's Cancelar leaves the result, its Restaurar puts the kept one back.
+TEST_F(Win32MainForm, ControlHRestoresAKeptResultAfterTheQuestion) {
+    const auto result = folder / "ZuzezivedOvivizuhorario.xml";
+    apptest::writeFile(result, "primero");
+    {
+        exchange::ResultHistory history(result, folder / "datos");
+        auto keeping = history.prepare();
+        apptest::writeFile(result, "segundo");
+        keeping.keep();
+    }
+    auto form = makeForm({}, folder / "KTEMP");
+    ASSERT_TRUE(form->show());
+    for (const int answer : {app::win32::kQuestionNo, app::win32::kQuestionYes}) {
+        SCOPED_TRACE(answer);
+        SetForegroundWindow(form->handle());
+        wintest::DialogDriver driver;
+        driver.then("DuzezErozaraDiruzidu - Historial", [](HWND dialog) {
+                  wintest::press(dialog, app::win32::kHistoryFirstEntry);
+                  wintest::press(dialog, app::win32::kHistoryRestore);
+              })
+            .then("DuzezErozaraDiruzidu", [answer](HWND dialog) { wintest::press(dialog, answer); });
+        wintest::typeKey('H', true);
+        runLoop(*form, [&driver] { return driver.done(); });
+        ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
+        EXPECT_EQ(apptest::readFile(result), answer == app::win32::kQuestionYes ? "primero" : "segundo");
+        if (answer == app::win32::kQuestionYes) {
+            wintest::DialogDriver told;
+            told.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+            runLoop(*form, [&told] { return told.done(); });
+            ASSERT_TRUE(told.done());
+            EXPECT_NE(told.seen()[0].find(" restaurado en " + result.string()), std::string::npos) << told.seen()[0];
+        }
+    }
+}
+
 TEST_F(Win32MainForm, AHostHandleThatNamesNoWindowIsToldAndTheWindowStaysOnItsOwn) {
     wintest::DialogDriver driver;
     driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
@@ -222,6 +260,26 @@ TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunDidAndItsWarnings) {
     EXPECT_EQ(warnedIcon, LoadIconW(nullptr, IDI_WARNING));
 }
 
+// What the run changed comes after what it did, short: three names of each sort at most.
+TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunChangedWithAFewNames) {
+    run::RunSummary summary;
+    summary.run = "exportar";
+    summary.exchangeDir = "C:\\KTEMP";
+    summary.changes.emplace();
+    summary.changes->against = "a las tablas anteriores";
+    run::KindChanges teachers{"profesores", "Profesores", {}, {}, {}, {}};
+    for (const char* name : {"Sanz, Luis", "Vidal, Marta", "Ortiz, Juan", "Ruiz, Eva"}) teachers.added.add(name);
+    summary.changes->kinds = {teachers, {"aulas", "Aulas", {}, {}, {}, {}}};
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+    app::win32::finished(nullptr, summary);
+    EXPECT_EQ(driver.seen(), std::vector<std::string>{
+                                 "DuzezErozaraDiruzidu | Proceso finalizado\n\nCarpeta de intercambio: C:\\KTEMP\n\n"
+                                 "Cambios respecto a las tablas anteriores:\n"
+                                 "• Profesores: 4 altas (Sanz, Luis, Vidal, Marta, Ortiz, Juan, …).\n"
+                                 "• Sin cambios: aulas."});
+}
+
 // The question's buttons carry the model's words; the first is true, the other and the close box
 // false.
 TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
@@ -245,7 +303,7 @@ TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
 
 // The question before replacing a result: its second button is the default, so Enter never
 // replaces anything; only the first button goes on.
-TEST(Win32Prompts, TheCarefulQuestionDefaultsToItsSecondButton) {
+TEST(Win32Prompts, TheConfirmationDefaultsToItsSecondButton) {
     struct Case { const wchar_t* pressed; bool expected; };
     for (const Case c : {Case{L"Importar de todos modos", true}, Case{L"No importar", false}, Case{nullptr, false}}) {
         SCOPED_TRACE(c.expected);
@@ -261,8 +319,8 @@ TEST(Win32Prompts, TheCarefulQuestionDefaultsToItsSecondButton) {
             else
                 PostMessageW(box, WM_CLOSE, 0, 0);
         });
-        EXPECT_EQ(app::win32::carefulQuestion(nullptr, "¿Quiere importar de todos modos?", "Importar de todos modos",
-                                              "No importar"),
+        EXPECT_EQ(app::win32::confirm(nullptr, "¿Quiere importar de todos modos?", "Importar de todos modos",
+                                      "No importar"),
                   c.expected);
         EXPECT_EQ(defaultButton, L"No importar");
     }

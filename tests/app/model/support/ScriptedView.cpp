@@ -39,11 +39,6 @@ bool ScriptedView::askYesNo(const std::string& text, const std::string& yes, con
     return next(answers).value_or(false);
 }
 
-bool ScriptedView::askCarefully(const std::string& text, const std::string& yes, const std::string& no) {
-    calls.push_back("ask carefully " + text + " [" + yes + "/" + no + "]");
-    return next(answers).value_or(false);
-}
-
 std::optional<std::filesystem::path> ScriptedView::chooseFolder(const std::string& title,
                                                                 const std::filesystem::path& start) {
     calls.push_back("folder " + title + " at " + start.string());
@@ -110,6 +105,19 @@ std::string ScriptedView::showHelpContents() {
 std::string ScriptedView::showHelpContext(int context) {
     calls.push_back("help context " + std::to_string(context));
     return helpProblem;
+}
+
+std::optional<std::size_t> ScriptedView::chooseFromHistory(const std::string& intro,
+                                                           const std::vector<std::string>& entries) {
+    calls.push_back("history " + std::to_string(entries.size()));
+    historyShown = {intro};
+    historyShown.insert(historyShown.end(), entries.begin(), entries.end());
+    return next(historyChoices);
+}
+
+bool ScriptedView::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    calls.push_back("confirm " + text + " [" + yes + "/" + no + "]");
+    return next(answers).value_or(false);
 }
 
 }  // namespace apptest

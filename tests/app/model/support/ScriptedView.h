@@ -39,8 +39,6 @@ public:
     void showError(const std::string& text) override;
     app::FinishedChoice showFinished(const run::RunSummary& summary) override;
     bool askYesNo(const std::string& text, const std::string& yes, const std::string& no) override;
-    // Answered from `answers` too.
-    bool askCarefully(const std::string& text, const std::string& yes, const std::string& no) override;
     std::optional<std::filesystem::path> chooseFolder(const std::string& title,
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,
@@ -54,6 +52,12 @@ public:
     void endProgram() override;
     std::string showHelpContents() override;
     std::string showHelpContext(int context) override;
+    std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                 const std::vector<std::string>& entries) override;
+    bool confirm(const std::string& text, const std::string& yes, const std::string& no) override;
+
+    std::deque<std::size_t> historyChoices;  // the history dialog's; none left: closed
+    std::vector<std::string> historyShown;   // the intro, then the entries, of the last history dialog
 };
 
 }  // namespace apptest
