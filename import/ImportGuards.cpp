@@ -3,12 +3,11 @@
 #include "import/ImportGuards.h"
 
 #include "exchange/ExportOrigin.h"
+#include "exchange/HistoryStore.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/FileNames.h"
 #include "platform/System.h"
 
-#include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -27,15 +26,6 @@ std::optional<fs::file_time_type> modified(const fs::path& file) {
     const auto time = fs::last_write_time(file, error);
     if (error) return std::nullopt;
     return time;
-}
-
-std::string shownTime(fs::file_time_type time) {
-    const std::time_t when = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            std::chrono::file_clock::to_sys(time)));
-    char text[32] = "";
-    if (const std::tm* local = std::localtime(&when)) std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", local);
-    return text;
 }
 
 std::optional<run::SummaryWarning> otherDocument(const ImportFacts& facts) {
@@ -60,16 +50,17 @@ std::optional<run::SummaryWarning> staleSolution(const exchange::ExchangeFolder&
     const auto solved = soluc ? modified(*soluc) : std::nullopt;
     if (!solved) return std::nullopt;
     std::optional<fs::file_time_type> exported;
+    fs::path oldest;
     for (const auto table : exchange::exchangeTablesInCreationOrder()) {
         const auto file = folder.find(std::string(table) + ".DBF");
         const auto time = file ? modified(*file) : std::nullopt;
-        if (time && (!exported || *time < *exported)) exported = time;
+        if (time && (!exported || *time < *exported)) exported = time, oldest = *file;
     }
     if (!exported || !(*solved < *exported)) return std::nullopt;
     return run::SummaryWarning{
         "soluc-anterior",
-        "SOLUC.DBF (" + shownTime(*solved) + ") es anterior a las tablas de la última exportación (" +
-            shownTime(*exported) + "): Horavia lo resolvió con otros datos del centro, y puede "
+        "SOLUC.DBF (" + exchange::shownFileDate(*soluc) + ") es anterior a las tablas de la última exportación (" +
+            exchange::shownFileDate(oldest) + "): Horavia lo resolvió con otros datos del centro, y puede "
             "que sus clases no correspondan a los profesores, grupos y tramos de ahora. Resuelva "
             "el horario de nuevo en Horavia y vuelva a importar",
         0, {}};
