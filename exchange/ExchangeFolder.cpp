@@ -2,6 +2,7 @@
 #include "exchange/ExchangeFolder.h"
 
 #include "exchange/StagedTables.h"
+#include "exchange/TableCatalogue.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
@@ -29,6 +30,14 @@ bool ofInterest(std::string_view name) {
     return extension == ".dbf" || extension == ".mdx";
 }
 
+// The temporary files earlier versions wrote each table under: ".ASIGNOMT.DBF.<process>-<n>.tmp".
+bool isEarlierTableTemporary(std::string_view name) {
+    for (const auto table : exchangeTablesInCreationOrder())
+        for (const char* extension : {".DBF", ".MDX"})
+            if (platform::isEarlierTemporaryName(name, std::string(table) + extension)) return true;
+    return false;
+}
+
 }  // namespace
 
 ExchangeFolder::ExchangeFolder(fs::path dir, platform::FolderLock lock)
@@ -53,6 +62,13 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use) {
                        platform::pathText(dir) + ". Espere a que termine y vuelva a intentarlo; no se "
                        "ha modificado nada.");
     case platform::FolderLock::Result::Failed:
+        if (const auto kind = fs::symlink_status(dir / kRunLockFile, error);
+            fs::exists(kind) && !fs::is_regular_file(kind))
+            throw platform::RunError("En la carpeta de intercambio " + platform::pathText(dir) + " hay " +
+                                     std::string(fs::is_symlink(kind) ? "un enlace" : "algo que no es un archivo") +
+                                     " con el nombre del archivo de bloqueo de las conversiones, " +
+                                     std::string(kRunLockFile) + ", y el programa no lo sigue ni lo toca. "
+                                     "Bórrelo y vuelva a intentarlo; no se ha modificado nada.");
         // Where nobody may write, no export can run beside a reading run.
         if (use == Use::Reading && platform::isAccessDenied(lockError)) {
             ExchangeFolder folder(dir, platform::FolderLock());
@@ -71,7 +87,8 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use) {
 }
 
 // Only what this program makes, and only now that no run of it holds the folder: the hidden
-// folders of exports and the temporary files, of this version and earlier ones.
+// folders of exports and the temporary files, of this version and earlier ones, each by its exact
+// name; a hidden file of the user's that merely looks like one stays.
 void ExchangeFolder::cleanUpAfterDeadRuns() {
     bool undone = false;
     int removed = 0;
@@ -82,7 +99,8 @@ void ExchangeFolder::cleanUpAfterDeadRuns() {
             if (StagedTables::isStagingName(name) && fs::is_directory(fs::symlink_status(path, error))) {
                 undone = StagedTables::recoverAbandoned(m_dir, path) || undone;
                 ++removed;
-            } else if (platform::isTemporaryName(name) && fs::is_regular_file(fs::symlink_status(path, error))) {
+            } else if ((platform::isTemporaryName(name) || isEarlierTableTemporary(name)) &&
+                       fs::is_regular_file(fs::symlink_status(path, error))) {
                 if (platform::removeIfAbandoned(path)) ++removed;
             }
         }

@@ -2,6 +2,7 @@
 #include "exchange/StagedTables.h"
 
 #include "dbf/ByteFile.h"
+#include "exchange/TablePlaces.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
@@ -134,7 +135,8 @@ void removeFolderAndFiles(const fs::path& folder) {
 }  // namespace
 
 bool StagedTables::isStagingName(std::string_view name) {
-    return name.size() > kStagingPrefix.size() && name.substr(0, kStagingPrefix.size()) == kStagingPrefix;
+    return name.size() > kStagingPrefix.size() && name.substr(0, kStagingPrefix.size()) == kStagingPrefix &&
+           platform::isProcessAndCounter(name.substr(kStagingPrefix.size()));
 }
 
 StagedTables::StagedTables(ExchangeFolder& folder) : m_folder(folder) {
@@ -178,12 +180,16 @@ void StagedTables::commit(const std::vector<std::string>& removed) {
             move.olds.push_back(platform::fileNameOf(variant));
     std::erase_if(moves, [](const Move& m) { return !m.hasNew && m.olds.empty(); });
 
+    // Only tables go: a folder or a link that bears a table's name stays where it is.
+    std::vector<std::string> replaced;
+    for (const auto& move : moves) replaced.push_back(move.name);
+    if (const auto problem = nonFileWhereTableGoes(m_folder, replaced); !problem.empty())
+        throw platform::RunError(problem);
     // Every file that goes is held, so that nobody else has it open while it is replaced.
     std::vector<dbf::ByteFile> held;
     for (const auto& move : moves) {
         for (const auto& old : move.olds) {
             const fs::path path = m_folder.path() / old;
-            if (!fs::is_regular_file(path, error)) continue;
             auto opened = dbf::ByteFile::openUnlessInUse(path, platform::Sharing::Nobody);
             if (opened) held.push_back(std::move(*opened));
             if (!opened || !held.back().tryLock(dbf::LockKind::Exclusive))

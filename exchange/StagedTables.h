@@ -38,7 +38,7 @@ public:
     // is a RunError. Either way the exchange folder then holds what it held before.
     void commit(const std::vector<std::string>& removed);
 
-    // Whether a name in the exchange folder is a hidden folder of this kind.
+    // Whether a name in the exchange folder is exactly the name such a hidden folder gets.
     static bool isStagingName(std::string_view name);
 
     // Clears away a hidden folder that a run which died left behind: an interrupted series of

@@ -7,6 +7,7 @@
 #include "exchange/ExchangeFolder.h"
 #include "exchange/StagedTables.h"
 #include "exchange/TableCatalogue.h"
+#include "exchange/TablePlaces.h"
 #include "export/ExportSteps.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
@@ -156,6 +157,13 @@ void incompleteRecords(exchange::ExchangeDocument& document, run::RunSummary& su
     }
 }
 
+// Every file name the export writes or removes.
+std::vector<std::string> filesOfTheSet() {
+    std::vector<std::string> files = filesOfTheOldSet();
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) files.push_back(std::string(table) + ".DBF");
+    return files;
+}
+
 void countRows(const fs::path& dir, run::RunSummary& summary) {
     for (const auto table : exchange::exchangeTablesInCreationOrder()) {
         summary.tables.push_back({std::string(table), dbf::Table::storedRecords(dir, std::string(table) + ".DBF")});
@@ -200,6 +208,8 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
     if (!exchangeDir) return run::RunOutcome::Stopped;
     auto folder = exchange::ExchangeFolder::take(*exchangeDir);
+    if (const auto problem = exchange::nonFileWhereTableGoes(folder, filesOfTheSet()); !problem.empty())
+        throw platform::RunError(problem);
     auto document = exchange::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);

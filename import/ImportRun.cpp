@@ -172,8 +172,8 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
 
     const auto resultFile = resultPathFor(settings.document);
     // What earlier imports that died left beside the result goes; only files of this program.
-    if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path()
-                                                                           : fs::path(".")) > 0)
+    if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path() : fs::path("."),
+                                                 platform::fileNameOf(resultFile)) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
     document.xml().save(resultFile);

@@ -16,6 +16,9 @@ namespace app::cli {
 inline constexpr int kExitFinished = 0;
 inline constexpr int kExitStopped = 1;  // the run stopped with a message or failed
 inline constexpr int kExitUsage = 2;
+// The run finished and put its tables or its result in place, but the summary (--resumen) could
+// not be written: not 1, which says that nothing changed.
+inline constexpr int kExitFinishedWithoutSummary = 3;
 
 // A command line that cannot be run; the text says what is wrong (Spanish, UTF-8).
 struct UsageError : std::runtime_error {
@@ -60,7 +63,9 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
                   std::string& document, const std::string& command);
 
 // Runs `run` (true when it finished) and, when `summaryFile` is given (--resumen), writes there
-// the run's summary as JSON, or why it stopped. Returns the exit status; a RunError goes on up.
+// the run's summary as JSON, or why it stopped. Returns the exit status; a RunError of the run
+// goes on up. A summary that cannot be written is a warning on stderr, and the status of a
+// finished run then says so (kExitFinishedWithoutSummary).
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
               ConsoleFrontEnd& frontEnd, const std::function<bool()>& run);
 

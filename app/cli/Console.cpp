@@ -81,8 +81,18 @@ void writeSummaryFile(const std::filesystem::path& file, const std::string& json
 
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
               ConsoleFrontEnd& frontEnd, const std::function<bool()>& run) {
+    // True when written (or not asked for). A failure here must not hide what the run did.
     const auto write = [&](const std::string& json) {
-        if (summaryFile) writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
+        if (!summaryFile) return true;
+        try {
+            writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
+            return true;
+        } catch (const platform::RunError& error) {
+            printLine(true, std::string("Aviso: no se ha escrito el resumen: ") + error.what());
+        } catch (const std::bad_alloc&) {
+            printLine(true, std::string("Aviso: no se ha escrito el resumen: ") + kOutOfMemory);
+        }
+        return false;
     };
     bool finished = false;
     try {
@@ -94,9 +104,13 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
         write(run::stoppedRunJson(command, kOutOfMemory));
         throw;
     }
-    if (finished && frontEnd.summary()) write(frontEnd.summary()->json());
-    else write(run::stoppedRunJson(command, frontEnd.lastMessage()));
-    return finished ? kExitFinished : kExitStopped;
+    if (!finished) {
+        write(run::stoppedRunJson(command, frontEnd.lastMessage()));
+        return kExitStopped;
+    }
+    const bool written = write(frontEnd.summary() ? frontEnd.summary()->json()
+                                                  : run::stoppedRunJson(command, frontEnd.lastMessage()));
+    return written ? kExitFinished : kExitFinishedWithoutSummary;
 }
 
 }  // namespace app::cli
