@@ -4,6 +4,8 @@
 
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "xml/Allocation.h"
+#include "xml/AttributeLimit.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/LibXml.h"
 #include "xml/XmlErrors.h"
@@ -22,6 +24,7 @@ xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 
 void prepareLibrary() {
     static const bool ready = [] {
+        watchLibraryAllocations();
         xmlInitParser();
         registerCp1252Encoding();
         xmlSetExternalEntityLoader(refuseExternalEntity);
@@ -123,7 +126,9 @@ struct ParserFree { void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtx
 
 DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
     FirstError problem;
+    if (tooManyAttributes(bytes, problem)) throw notValid(file, problem);
     ErrorScope scope(problem);
+    const MemoryWatch memory;
     std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(made(xmlNewParserCtxt()));
     ctxt->_private = &problem;
     ctxt->sax->entityDecl = refuseEntity;
@@ -132,6 +137,8 @@ DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
     ctxt->sax->cdataBlock = limitedCData;
     DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                  platform::pathText(file).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    // A parse that lost an allocation may still give a document, with something missing.
+    memory.check();
     if (!problem.set && doc == nullptr) problem.keep(0, 0, "no se ha podido leer");
     if (!problem.set && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities))
         problem.keep(0, 0, "declara entidades, y no se admiten entidades");

@@ -4,6 +4,7 @@
 
 #include "platform/RunError.h"
 #include "text/Cp1252.h"
+#include "xml/Allocation.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/Freezing.h"
 #include "xml/GuardedReader.h"
@@ -43,6 +44,7 @@ std::vector<XmlNode> XmlDocument::Impl::select(xmlNodePtr context, std::string_v
     const std::string path = text::utf8FromCp1252(xpathText);
     FirstError error;
     ErrorScope scope(error);
+    const MemoryWatch memory;
     xmlXPathCompExprPtr expr = compile(path);
     xmlXPathObjectPtr result = nullptr;
     if (expr != nullptr) {
@@ -50,10 +52,12 @@ std::vector<XmlNode> XmlDocument::Impl::select(xmlNodePtr context, std::string_v
         result = xmlXPathCompiledEval(expr, xpath);
     }
     if (result == nullptr) {
+        memory.check();
         throw platform::RunError("La expresión XPath " + path + " no es válida: " +
                        (error.set ? error.phrase : std::string("error desconocido")));
     }
     std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> guard(result, xmlXPathFreeObject);
+    memory.check();  // a node set that could not grow holds fewer nodes than it should
     if (result->type != XPATH_NODESET)
         throw platform::RunError("La expresión XPath " + path + " no selecciona nodos");
     std::vector<XmlNode> nodes;
