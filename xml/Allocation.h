@@ -16,6 +16,7 @@ public:
     // Throws std::bad_alloc when an allocation of libxml2 failed on this thread since the watch
     // began.
     void check() const;
+    bool failed() const;
 
 private:
     unsigned long m_start;

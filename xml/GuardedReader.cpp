@@ -22,10 +22,17 @@ namespace {
 
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
+void ignoreGenericError(void*, const char*, ...) {}
+void ignoreStructuredError(void*, xmlErrorPtr) {}
+
 void prepareLibrary() {
     static const bool ready = [] {
         watchLibraryAllocations();
         xmlInitParser();
+        // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
+        // text is read, say) in English on stderr; the adapter reports every failure itself.
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
         registerCp1252Encoding();
         xmlSetExternalEntityLoader(refuseExternalEntity);
         return true;

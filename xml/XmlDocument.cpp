@@ -30,7 +30,13 @@ XmlDocument::Impl::~Impl() {
 xmlXPathCompExprPtr XmlDocument::Impl::compile(const std::string& path) {
     if (auto it = compiled.find(path); it != compiled.end()) return it->second;
     if (xpath == nullptr) xpath = made(xmlXPathNewContext(doc));
+    const MemoryWatch memory;
     xmlXPathCompExprPtr expr = xmlXPathCtxtCompile(xpath, xml(path));
+    if (expr != nullptr && memory.failed()) {
+        // libxml2 may hand back an expression it could not build whole; evaluating it crashes.
+        xmlXPathFreeCompExpr(expr);
+        memory.check();
+    }
     if (expr == nullptr) return nullptr;
     if (compiled.size() >= kMaxCachedPaths) {
         for (auto& entry : compiled) xmlXPathFreeCompExpr(entry.second);
