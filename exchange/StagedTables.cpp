@@ -190,7 +190,12 @@ void StagedTables::commit(const std::vector<std::string>& removed) {
     for (const auto& move : moves) {
         for (const auto& old : move.olds) {
             const fs::path path = m_folder.path() / old;
-            auto opened = dbf::ByteFile::openUnlessInUse(path, platform::Sharing::Nobody);
+            std::optional<dbf::ByteFile> opened;
+            try {
+                opened = dbf::ByteFile::openUnlessInUse(path, platform::Sharing::Nobody);
+            } catch (const platform::RunError& error) {
+                throw platform::RunError(error.what() + std::string(".") + std::string(kNothingChanged));
+            }
             if (opened) held.push_back(std::move(*opened));
             if (!opened || !held.back().tryLock(dbf::LockKind::Exclusive))
                 throw platform::RunError("La tabla " + platform::pathText(path) +

@@ -88,9 +88,9 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
             writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
             return true;
         } catch (const platform::RunError& error) {
-            printLine(true, std::string("Aviso: no se ha escrito el resumen: ") + error.what());
+            printLine(true, std::string("Aviso: no se ha escrito el resumen. ") + error.what());
         } catch (const std::bad_alloc&) {
-            printLine(true, std::string("Aviso: no se ha escrito el resumen: ") + kOutOfMemory);
+            printLine(true, std::string("Aviso: no se ha escrito el resumen. ") + kOutOfMemory);
         }
         return false;
     };
