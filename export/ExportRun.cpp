@@ -5,9 +5,7 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
-#include "exchange/StagedTables.h"
 #include "exchange/TableCatalogue.h"
-#include "exchange/TablePlaces.h"
 #include "export/ExportSteps.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
@@ -207,9 +205,12 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     }
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
     if (!exchangeDir) return run::RunOutcome::Stopped;
-    auto folder = exchange::ExchangeFolder::take(*exchangeDir);
-    if (const auto problem = exchange::nonFileWhereTableGoes(folder, filesOfTheSet()); !problem.empty())
+    // The folder first: a second run is refused at once, whatever stage this one is in.
+    auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Writing,
+                                                 settings.hooks.disk);
+    if (const auto problem = folder.nonFileWhereTableGoes(filesOfTheSet()); !problem.empty())
         throw platform::RunError(problem);
+    if (settings.hooks.readingDocument) settings.hooks.readingDocument();
     auto document = exchange::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
@@ -228,14 +229,14 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
         BusyScope busy(frontEnd);
-        exchange::StagedTables staged(folder);
-        ExportContext context(document, staged.dir(), settings.referenceTable,
-                              std::move(*frames), summary);
+        const auto& newSet = folder.newSetFolder();
+        ExportContext context(document, newSet, settings.referenceTable, std::move(*frames), summary,
+                              settings.hooks.disk);
         runSteps(context, *exchangeDir);
-        countRows(staged.dir(), summary);
+        countRows(newSet, summary);
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
-        staged.commit(filesOfTheOldSet());
+        folder.putNewSetInPlace(filesOfTheOldSet());
     }
     frontEnd.showFinished(summary);
     return run::RunOutcome::Finished;

@@ -4,12 +4,17 @@
 
 #include "export/FrameQuestion.h"
 #include "run/RunFrontEnd.h"
+#include "run/RunHooks.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace exchange {
+class ExchangeDocument;
+}
 
 namespace exportrun {
 
@@ -32,6 +37,7 @@ struct ExportSettings {
     // Frames named beforehand (the batch tool's options): the question is answered with them,
     // whatever the number of frames, and nobody is asked.
     std::optional<GivenFrames> frames = std::nullopt;
+    run::RunHooks hooks = {};              // a test's; none in the programs
 };
 
 // What keeps `file` from serving as the reference table (missing, a folder, damaged, without a

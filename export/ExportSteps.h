@@ -29,18 +29,20 @@ struct ExportTally {
 struct ExportContext {
     ExportContext(exchange::ExchangeDocument& document, std::filesystem::path tablesDir,
                   std::filesystem::path referenceTable, FrameSelection frames,
-                  run::RunSummary& summary)
+                  run::RunSummary& summary, platform::DiskFaults* faults = nullptr)
         : document(document),
           exchangeDir(std::move(tablesDir)),
           referenceTable(std::move(referenceTable)),
           frames(std::move(frames)),
-          summary(summary) {}
+          summary(summary),
+          faults(faults) {}
 
     exchange::ExchangeDocument& document;
     std::filesystem::path exchangeDir;  // where the steps write: the new set, not yet in place
     std::filesystem::path referenceTable;
     FrameSelection frames;
     run::RunSummary& summary;
+    platform::DiskFaults* faults;  // what the tables' writes go past; a test's, or none
     ExportTally tally;
     UsedCodes codigosUsados{UsedCodes::LetterCase::Counts};
     std::unordered_set<std::string> nombresUsados;  // upper-cased subject names, case counts

@@ -104,7 +104,7 @@ void numberFrames(Table& table, const FrameSelection& chosen) {
 }
 
 void writeSlots(ExportContext& context, const FrameSelection& chosen) {
-    auto table = Table::open(context.exchangeDir, "DIASHORAST.DBF");
+    auto table = Table::open(context.exchangeDir, "DIASHORAST.DBF", dbf::OpenMode::Shared, context.faults);
     const auto slots = context.document.records(exchange::blocks::TRAMOS_HORARIOS);
     for (int day = 1; day <= 7; ++day) writeSlotsOfDay(table, slots, chosen, day);
     numberFrames(table, chosen);
@@ -114,7 +114,7 @@ void writeSlots(ExportContext& context, const FrameSelection& chosen) {
 // One row for every chosen frame record, in document order.
 void writePeriods(ExportContext& context, const std::vector<exchange::DocumentRecord>& frames,
                   const FrameSelection& chosen) {
-    auto table = Table::open(context.exchangeDir, "PERIODOS.DBF");
+    auto table = Table::open(context.exchangeDir, "PERIODOS.DBF", dbf::OpenMode::Shared, context.faults);
     for (const auto position : chosen.records()) {
         const auto& frame = frames[position];
         if (!chosen.contains(frame.trimmed(0))) continue;  // a code longer than ten characters
@@ -134,12 +134,12 @@ void ExportarTramos(ExportContext& context) {
     const auto frames = context.document.records(exchange::blocks::JORNADAS_ESCOLARES);
     const FrameSelection& chosen = context.frames;
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST);
-    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST2);
-    dbf::deleteFileIgnoringCase(dir, std::string(exchange::tables::JORNADAS) + ".DBF");
-    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST);
-    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST2);
-    exchange::createExchangeTable(dir, exchange::tables::PERIODOS);
+    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST, context.faults);
+    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST2, context.faults);
+    dbf::deleteFileIgnoringCase(dir, std::string(exchange::tables::JORNADAS) + ".DBF", context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST2, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::PERIODOS, context.faults);
     writeSlots(context, chosen);
     writePeriods(context, frames, chosen);
 }

@@ -110,9 +110,10 @@ std::optional<run::SummaryWarning> staleSolution(const exchange::ExchangeFolder&
 
 // The page comes after the result is in place, and the result is what the user asked for: a page
 // that cannot be written is told as a warning and the run still finishes.
-std::filesystem::path writePage(TimetableContent content, const fs::path& file, run::RunSummary& summary) {
+std::filesystem::path writePage(TimetableContent content, const fs::path& file, run::RunSummary& summary,
+                                platform::DiskFaults* faults) {
     try {
-        writeTimetablePage(content, file);
+        writeTimetablePage(content, file, faults);
         return file;
     } catch (const std::exception& e) {
         summary.warnings.push_back({"horario-no-escrito",
@@ -140,8 +141,11 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
     if (!exchangeDir) return {RunOutcome::Stopped, {}, {}};
     BusyScope busy(frontEnd);
-    auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading);
+    // The folder first: a second run is refused at once, whatever stage this one is in.
+    auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading,
+                                                 settings.hooks.disk);
     auto tables = ImportTables::open(folder);
+    if (settings.hooks.readingDocument) settings.hooks.readingDocument();
     auto document = exchange::ExchangeDocument::load(settings.document);
     const std::string schoolYear = schoolYearOf(document, settings.document);
     const auto periodos = folder.find(kPeriodosFile);
@@ -173,10 +177,10 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     const auto resultFile = resultPathFor(settings.document);
     // What earlier imports that died left beside the result goes; only files of this program.
     if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path() : fs::path("."),
-                                                 platform::fileNameOf(resultFile)) > 0)
+                                                 settings.hooks.disk, platform::fileNameOf(resultFile)) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
-    document.xml().save(resultFile);
+    document.xml().save(resultFile, settings.hooks.disk);
     busy.end();
     summary.resultFile = resultFile;
     summary.teachers = teacherCount;
@@ -185,7 +189,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     if (!settings.timetablePage.empty())
         summary.timetableFile = writePage(page.take(text::utf8FromCp1252(schoolYear),
                                                     platform::fileNameOf(settings.document), fecha),
-                                          settings.timetablePage, summary);
+                                          settings.timetablePage, summary, settings.hooks.disk);
     frontEnd.showFinished(summary);
     return {RunOutcome::Finished, resultFile, summary.timetableFile};
 }

@@ -21,14 +21,14 @@ int keepOpen(void*) { return 0; }  // the platform::ReplacingFile closes it
 
 }  // namespace
 
-void XmlDocument::save(const std::filesystem::path& file) {
+void XmlDocument::save(const std::filesystem::path& file, platform::DiskFaults* faults) {
     auto& impl = implOf(m_impl);
     // standalone -1: the loaded file had no declaration; then none is written, and UTF-8 needs none.
     const bool declared = impl.doc->standalone != -1;
     const char* encoding = declared && impl.doc->encoding ? chars(impl.doc->encoding) : "UTF-8";
     const int options = (kIndentSaved ? XML_SAVE_FORMAT : 0) | XML_SAVE_NO_XHTML | (declared ? 0 : XML_SAVE_NO_DECL);
 
-    platform::ReplacingFile out(file);
+    platform::ReplacingFile out(file, faults);
     FirstError error;
     {
         ErrorScope scope(error);

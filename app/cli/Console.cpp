@@ -10,13 +10,13 @@
 
 namespace app::cli {
 
-void printLine(bool toStandardError, const std::string& text) {
-    platform::printText(toStandardError, text + "\n");
+void printLine(std::ostream& stream, const std::string& text) {
+    stream << text << '\n' << std::flush;
 }
 
 void ConsoleFrontEnd::showMessage(const std::string& text) {
     m_lastMessage = text;
-    printLine(text != run::messages::kProcesoFinalizado, text);
+    printLine(text == run::messages::kProcesoFinalizado ? m_console.out : m_console.err, text);
 }
 
 void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
@@ -25,9 +25,11 @@ void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
     // Scripts find the result's path on the second line, as before the summary existed.
     if (!summary.resultFile.empty()) out += "\n" + platform::pathText(summary.resultFile);
     for (const auto& line : summary.detailLines(false)) out += "\n" + line;
-    printLine(false, out);
-    for (const auto& line : summary.warningLines()) printLine(true, "Aviso: " + line);
+    printLine(m_console.out, out);
+    for (const auto& line : summary.warningLines()) printLine(m_console.err, "Aviso: " + line);
 }
+
+void ConsoleFrontEnd::printWarning(const std::string& text) const { printLine(m_console.err, "Aviso: " + text); }
 
 std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
     if (option) return platform::pathFromUtf8(*option);
@@ -71,8 +73,8 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
 
 namespace {
 
-void writeSummaryFile(const std::filesystem::path& file, const std::string& json) {
-    platform::ReplacingFile out(file);
+void writeSummaryFile(const std::filesystem::path& file, const std::string& json, platform::DiskFaults* faults) {
+    platform::ReplacingFile out(file, faults);
     if (!out.write(json.data(), json.size())) throw out.failure();
     out.commit();
 }
@@ -80,17 +82,17 @@ void writeSummaryFile(const std::filesystem::path& file, const std::string& json
 }  // namespace
 
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
-              ConsoleFrontEnd& frontEnd, const std::function<bool()>& run) {
+              ConsoleFrontEnd& frontEnd, platform::DiskFaults* faults, const std::function<bool()>& run) {
     // True when written (or not asked for). A failure here must not hide what the run did.
     const auto write = [&](const std::string& json) {
         if (!summaryFile) return true;
         try {
-            writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
+            writeSummaryFile(platform::pathFromUtf8(*summaryFile), json, faults);
             return true;
         } catch (const platform::RunError& error) {
-            printLine(true, std::string("Aviso: no se ha escrito el resumen. ") + error.what());
+            frontEnd.printWarning(std::string("no se ha escrito el resumen. ") + error.what());
         } catch (const std::bad_alloc&) {
-            printLine(true, std::string("Aviso: no se ha escrito el resumen. ") + kOutOfMemory);
+            frontEnd.printWarning(std::string("no se ha escrito el resumen. ") + kOutOfMemory);
         }
         return false;
     };

@@ -94,6 +94,8 @@ exportrun::GivenFrames givenFrames(const ExportOptions& options) {
 
 class ExportFrontEnd : public ConsoleFrontEnd, public exportrun::FrontEnd {
 public:
+    explicit ExportFrontEnd(const Console& console) : ConsoleFrontEnd(console) {}
+
     void showMessage(const std::string& text) override { ConsoleFrontEnd::showMessage(text); }
     void setBusy(bool busy) override { ConsoleFrontEnd::setBusy(busy); }
 
@@ -103,10 +105,10 @@ public:
 
 }  // namespace
 
-int exportCommand(const std::vector<std::string>& args) {
+int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ExportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kExportUsage);
+        printLine(console.out, std::string("Uso:\n") + kExportUsage);
         return kExitFinished;
     }
     exportrun::ExportSettings settings;
@@ -116,11 +118,12 @@ int exportCommand(const std::vector<std::string>& args) {
                                   ? platform::pathFromUtf8(*options.referenceTable)
                                   : platform::programFolder() / exchange::kReferenceTableFile;
     settings.frames = givenFrames(options);
+    settings.hooks = hooks;
     if (options.summaryFile)
         checkOutputFiles({{"--resumen", platform::pathFromUtf8(*options.summaryFile), OutputKind::Summary}},
                          {"exporta", settings.document, settings.exchangeDir, settings.referenceTable, {}});
-    ExportFrontEnd frontEnd;
-    return reportRun(options.summaryFile, "exportar", frontEnd, [&] {
+    ExportFrontEnd frontEnd(console);
+    return reportRun(options.summaryFile, "exportar", frontEnd, hooks.disk, [&] {
         return exportrun::runExport(settings, frontEnd) == run::RunOutcome::Finished;
     });
 }

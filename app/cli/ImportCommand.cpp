@@ -67,19 +67,19 @@ std::vector<OutputFile> outputFiles(const ImportOptions& options) {
 
 }  // namespace
 
-int importCommand(const std::vector<std::string>& args) {
+int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ImportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kImportUsage);
+        printLine(console.out, std::string("Uso:\n") + kImportUsage);
         return kExitFinished;
     }
     checkOutputFiles(outputFiles(options), {"importa", platform::pathFromUtf8(options.document),
                                             exchangeDirFrom(options.exchangeDir), {},
                                             importrun::resultPathFor(platform::pathFromUtf8(options.document))});
-    ConsoleFrontEnd frontEnd;
-    return reportRun(options.summaryFile, "importar", frontEnd, [&] {
+    ConsoleFrontEnd frontEnd(console);
+    return reportRun(options.summaryFile, "importar", frontEnd, hooks.disk, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                           exchangeDirFrom(options.exchangeDir), {}, {}};
+                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks};
         if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });

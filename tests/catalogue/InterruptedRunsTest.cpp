@@ -1,5 +1,6 @@
 // Runs that end before their time: killed at once (a power cut, kill -9) or asked to stop (Ctrl-C,
-// a logout) just before each change they make to the disk, through the batch tool's test hook.
+// a logout) just before each change they make to the disk, through the fault points of
+// converter-faults (tests/faults/).
 // Whatever the moment, the exchange folder holds one whole set of tables, the earlier one or the
 // new one, and an earlier import result is there whole; the next run clears whatever the
 // interrupted one left.
@@ -73,7 +74,7 @@ void expectReadableByOthers(const fs::path& dir) {
 
 // The run of `words` that ends itself just before its Nth change: "KILL" or "TERM".
 ToolRun interruptedAt(const std::string& how, int change, const std::vector<std::string>& words) {
-    return runTool(words, "export CONVERTER_TEST_" + how + "_AT=" + std::to_string(change));
+    return runFaultTool(words, "export CONVERTER_TEST_" + how + "_AT=" + std::to_string(change));
 }
 
 TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClearsUp) {

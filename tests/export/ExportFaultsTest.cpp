@@ -4,9 +4,9 @@
 // independent reader (dbfread).
 #include "support/ExportFixture.h"
 
-#include "dbf/Testing.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
+#include "support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,6 @@ namespace {
 using exporttest::Block;
 using exporttest::ExportFixture;
 namespace fs = std::filesystem;
-
-struct FailingWrites {
-    explicit FailingWrites(std::uint64_t bytes) { dbf::testing::failWritesAfter(bytes); }
-    ~FailingWrites() { dbf::testing::stopFailingWrites(); }
-};
 
 std::vector<Block> school() {
     return {{"MATERIAS", {{"3001", "M1", "Matemáticas"}, {"3001", "M2", "Lengua Castellana"},
@@ -126,13 +121,13 @@ TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
         const auto& dir = fixture.exchangeDir();
         const auto before = imageOf(dir);
         std::string message;
-        {
-            FailingWrites failing(budget);
-            try {
-                EXPECT_EQ(runSchool(fixture), run::RunOutcome::Finished);
-            } catch (const platform::RunError& e) {
-                message = e.what();
-            }
+        testsupport::FailingDisk disk;
+        disk.fillAfter(budget);
+        fixture.hooks.disk = &disk;
+        try {
+            EXPECT_EQ(runSchool(fixture), run::RunOutcome::Finished);
+        } catch (const platform::RunError& e) {
+            message = e.what();
         }
         if (message.empty()) {
             const auto found = readWithDbfread(dir);

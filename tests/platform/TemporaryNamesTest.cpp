@@ -52,7 +52,7 @@ TEST(TemporaryNames, CleanupBesideAResultRemovesOnlyTheProgramsAbandonedFiles) {
     for (const auto& name : users) dir.write(name, "del usuario");
     fs::create_directory(dir.path() / ".~dzd-99999-3.tmp");  // a folder is never a temporary file
 
-    EXPECT_EQ(platform::ReplacingFile::removeAbandoned(dir.path(), "ZuzezivedOvivizuhorario.xml"), 2);
+    EXPECT_EQ(platform::ReplacingFile::removeAbandoned(dir.path(), nullptr, "ZuzezivedOvivizuhorario.xml"), 2);
     for (const auto& name : ours) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
     for (const auto& name : users) EXPECT_EQ(ScratchFolder::read(dir.path() / name), "del usuario") << name;
     EXPECT_TRUE(fs::is_directory(dir.path() / ".~dzd-99999-3.tmp"));

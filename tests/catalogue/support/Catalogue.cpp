@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTool = BIN_DIR "/DuzezErozaraDiruzidu-cli";
+const std::string kFaultTool = BIN_DIR "/converter-faults";
 const std::string kDocument = DOCS_DIR "/bad-inputs.md";
 
 std::string shellQuoted(const std::string& word) {
@@ -194,10 +195,18 @@ Block& block(std::vector<Block>& blocks, const std::string& seq) {
 }
 
 ToolRun runTool(const std::vector<std::string>& words, const std::string& shellSetup) {
+    return runProgram(kTool, words, shellSetup);
+}
+
+ToolRun runFaultTool(const std::vector<std::string>& words, const std::string& shellSetup) {
+    return runProgram(kFaultTool, words, shellSetup);
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& words, const std::string& shellSetup) {
     ScratchFolder folder;
     const auto out = folder.path() / "out";
     const auto err = folder.path() / "err";
-    std::string command = shellSetup + (shellSetup.empty() ? "" : "; ") + "exec " + shellQuoted(kTool);
+    std::string command = shellSetup + (shellSetup.empty() ? "" : "; ") + "exec " + shellQuoted(program);
     for (const auto& word : words) command += " " + shellQuoted(word);
     command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
     const int status = std::system(command.c_str());

@@ -38,6 +38,9 @@ struct ToolRun {
 // Runs DuzezErozaraDiruzidu-cli with these words. `shellSetup` runs first in the same shell
 // (say, to lower a limit); the tool then replaces the shell.
 ToolRun runTool(const std::vector<std::string>& words, const std::string& shellSetup = "");
+// The same with converter-faults, the batch tool with the fault points of tests/faults/.
+ToolRun runFaultTool(const std::vector<std::string>& words, const std::string& shellSetup);
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& words, const std::string& shellSetup);
 
 // The nine tables of an export of smallSchool(), in the folder KTEMP made inside `folder`.
 std::filesystem::path exportSmallSchool(const ScratchFolder& folder);

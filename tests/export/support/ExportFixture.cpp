@@ -87,7 +87,7 @@ ExportFixture::ExportFixture()
 }
 
 exportrun::ExportSettings ExportFixture::settings() const {
-    return {m_document, m_exchange, m_reference};
+    return {m_document, m_exchange, m_reference, std::nullopt, hooks};
 }
 
 run::RunOutcome ExportFixture::run(const std::vector<Block>& blocks) {

@@ -83,6 +83,7 @@ public:
     }
 
     RecordingFrontEnd frontEnd;
+    run::RunHooks hooks;  // handed to every run of the fixture
 
 private:
     TempDir m_temp;

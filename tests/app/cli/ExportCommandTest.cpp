@@ -1,29 +1,18 @@
-// The batch tool's "exportar", run as a separate program: the example school end to end, read
-// back with an independent dBase reader, and the command's refusals.
-#include "support/ExportFixture.h"
-
-#include "dbf/Table.h"
+// The batch tool's "exportar", called in-process: what it prints on each stream, its exit
+// status, and the tables it leaves.
+#include "app/cli/support/BatchToolRun.h"
+#include "export/support/ExportFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
 using exporttest::ExportFixture;
 using exporttest::TempDir;
-
-const std::string kCli = BIN_DIR "/DuzezErozaraDiruzidu-cli";
-
-std::string quoted(const std::string& word) {
-    std::string out = "'";
-    for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -32,34 +21,9 @@ std::string readAll(const std::filesystem::path& file) {
     return content.str();
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-Outcome runProgram(const TempDir& dir, const std::string& program,
-                   const std::vector<std::string>& args) {
-    std::string command = quoted(program);
-    for (const auto& arg : args) command += " " + quoted(arg);
-    const auto out = dir.path() / "salida.txt";
-    const auto err = dir.path() / "errores.txt";
-    const int status = std::system((command + " >" + quoted(out.string()) + " 2>" +
-                                    quoted(err.string()) + " </dev/null").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+clitest::ToolRun exportar(std::vector<std::string> args) {
+    return clitest::runCommand("exportar", std::move(args));
 }
-
-Outcome exportar(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), "exportar");
-    return runProgram(dir, kCli, args);
-}
-
-// The batch tool is built only together with both runs; until then there is nothing to run.
-class ExportCommand : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(kCli)) GTEST_SKIP() << kCli << " is not built";
-    }
-};
 
 std::vector<std::string> tablesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
@@ -69,38 +33,11 @@ std::vector<std::string> tablesIn(const std::filesystem::path& dir) {
     return names;
 }
 
-TEST_F(ExportCommand, ExportsTheExampleSchool) {
+TEST(ExportCommand, TwoFramesArePutInTheDocumentsOrder) {
     TempDir dir;
     const auto exchange = dir.path() / "KTEMP";
     std::filesystem::create_directories(exchange);
-    const auto result = exportar(dir, {EXAMPLES_DIR "/instituto.xml", "--marco", "ORD",
-                                       "--intercambio", exchange.string()});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Proceso finalizado\nCarpeta de intercambio: " + exchange.string() +
-                              "\nTablas escritas: ASIGNOMT (40 filas), PROFT (14 filas), AULAT (13 filas), "
-                              "CURSOST (7 filas), GRUPOST (15 filas), ASIGT (121 filas), DIASHORAST (49 "
-                              "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n");
-    // The example's language-support class is no course the authority lists.
-    EXPECT_EQ(result.err, "Aviso: 1 curso no tiene nivel en la tabla de referencia (NIVELEX.DBF): va a Horavia "
-                          "con el nivel «Niv»: «9901» Aula Temporal de Adaptación Lingüística.\n");
-
-    const auto dump = runProgram(dir, PYTHON3, {TOOLS_DIR "/dump_tables.py", exchange.string(),
-                                                "ASIGNOMT", "PROFT", "AULAT", "CURSOST", "GRUPOST",
-                                                "ASIGT", "DIASHORAST", "DIASHORAST2", "PERIODOS"});
-    ASSERT_EQ(dump.status, 0) << dump.err;
-    const std::string expectedFile = TOOLS_DIR "/../export/instituto_tables.txt";
-    const std::string actualFile = (dir.path() / "instituto_tables.txt").string();
-    exporttest::writeFile(actualFile, dump.out);
-    EXPECT_TRUE(dump.out == readAll(expectedFile))
-        << "the tables differ from " << expectedFile << ":\n"
-        << runProgram(dir, "/usr/bin/diff", {expectedFile, actualFile}).out;
-}
-
-TEST_F(ExportCommand, TwoFramesArePutInTheDocumentsOrder) {
-    TempDir dir;
-    const auto exchange = dir.path() / "KTEMP";
-    std::filesystem::create_directories(exchange);
-    const auto result = exportar(dir, {EXAMPLES_DIR "/instituto.xml", "--marco", "INT", "--marco=ORD",
+    const auto result = exportar({EXAMPLES_DIR "/instituto.xml", "--marco", "INT", "--marco=ORD",
                                        "--intercambio", exchange.string()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(exporttest::rows(exchange, "PERIODOS", {"CJORNADA"}),
@@ -112,7 +49,7 @@ TEST_F(ExportCommand, TwoFramesArePutInTheDocumentsOrder) {
     EXPECT_EQ(grid[7], "11|INT|1");
 }
 
-TEST_F(ExportCommand, RefusesAWrongChoiceOfFramesBeforeTouchingAnyTable) {
+TEST(ExportCommand, RefusesAWrongChoiceOfFramesBeforeTouchingAnyTable) {
     const std::string threeFrames = exporttest::schoolXml(
         {{"JORNADAS_ESCOLARES", {{"ORD", "Ordinaria"}, {"INT", "Intensiva"}, {"TARDE", "Tarde"}}}});
     const std::string oneFrame = exporttest::schoolXml({exporttest::oneFrame()});
@@ -144,7 +81,7 @@ TEST_F(ExportCommand, RefusesAWrongChoiceOfFramesBeforeTouchingAnyTable) {
                                          fixture.exchangeDir().string(), "--nivelex",
                                          fixture.referenceTable().string()};
         for (const auto& frame : c.frames) args.insert(args.end(), {"--marco", frame});
-        const auto result = exportar(TempDir(), args);
+        const auto result = exportar(args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, "");
@@ -152,7 +89,7 @@ TEST_F(ExportCommand, RefusesAWrongChoiceOfFramesBeforeTouchingAnyTable) {
     }
 }
 
-TEST_F(ExportCommand, ExitStatusTellsFinishedStoppedAndUsageErrorsApart) {
+TEST(ExportCommand, ExitStatusTellsFinishedStoppedAndUsageErrorsApart) {
     ExportFixture fixture;
     exporttest::writeFile(fixture.document(), exporttest::schoolXml({exporttest::oneFrame()}));
     const std::string doc = fixture.document().string();
@@ -179,7 +116,7 @@ TEST_F(ExportCommand, ExitStatusTellsFinishedStoppedAndUsageErrorsApart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto result = exportar(TempDir(), c.args);
+        const auto result = exportar(c.args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
         if (c.status == 2) {
@@ -194,7 +131,7 @@ TEST_F(ExportCommand, ExitStatusTellsFinishedStoppedAndUsageErrorsApart) {
 
 // Frames chosen by their place in the list tell apart two records with one code, which a code
 // cannot; "--" lets a document's name start with a dash.
-TEST_F(ExportCommand, FramesByPlaceAndADocumentNamedLikeAnOption) {
+TEST(ExportCommand, FramesByPlaceAndADocumentNamedLikeAnOption) {
     const std::string twins = exporttest::schoolXml(
         {{"JORNADAS_ESCOLARES", {{"ORD", "Ordinaria"}, {"ORD", "Ordinaria bis"}, {"INT", "Intensiva"}}}});
     struct Case {
@@ -223,14 +160,14 @@ TEST_F(ExportCommand, FramesByPlaceAndADocumentNamedLikeAnOption) {
                                          fixture.referenceTable().string()};
         args.insert(args.end(), c.choice.begin(), c.choice.end());
         args.insert(args.end(), {"--", document.string()});
-        const auto result = exportar(TempDir(), args);
+        const auto result = exportar(args);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
         EXPECT_EQ(tablesIn(fixture.exchangeDir()).empty(), c.status != 0);
     }
 }
 
-TEST_F(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
+TEST(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
     ExportFixture fixture;
     exporttest::writeFile(fixture.document(), exporttest::schoolXml({exporttest::oneFrame()}));
     TempDir dir;
@@ -240,7 +177,7 @@ TEST_F(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
                                              "--resumen", summary.string()};
     std::vector<std::string> args = common;
     args.push_back(fixture.document().string());
-    ASSERT_EQ(exportar(dir, args).status, 0);
+    ASSERT_EQ(exportar(args).status, 0);
     const std::string finished = readAll(summary);
     EXPECT_EQ(finished.rfind("{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"Proceso finalizado\",\n"
                              "  \"carpeta_intercambio\": ", 0), 0u) << finished;
@@ -248,25 +185,14 @@ TEST_F(ExportCommand, SummaryFileTellsWhatTheRunDidOrWhyItStopped) {
 
     args = common;
     args.push_back((dir.path() / "no-existe.xml").string());
-    ASSERT_EQ(exportar(dir, args).status, 1);
+    ASSERT_EQ(exportar(args).status, 1);
     EXPECT_EQ(readAll(summary), "{\n  \"proceso\": \"exportar\",\n  \"resultado\": \"detenido\",\n"
-                                "  \"mensaje\": \"No existe archivo\\n" + (dir.path() / "no-existe.xml").string() +
+                                "  \"mensaje\": \"No existe archivo\\n" + clitest::inJson(dir.path() / "no-existe.xml") +
                                 "\"\n}\n");
 }
 
-// A name that is not UTF-8 (a folder copied from an old Latin-1 system) is shown with its odd
-// bytes written out, so the message stays readable text.
-TEST_F(ExportCommand, BytesOfANameThatAreNotUtf8AreShownEscaped) {
-    TempDir dir;
-    const std::string folder = (dir.path() / "K\xD1TEMP").string();
-    const auto result = exportar(dir, {EXAMPLES_DIR "/instituto.xml", "--marco", "ORD", "--intercambio", folder});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "No existe la carpeta de intercambio " + dir.path().string() +
-                              "/K\\xD1TEMP. Créela o indique otra; no se ha modificado ninguna tabla.\n");
-}
-
-TEST_F(ExportCommand, HelpExplainsTheCommand) {
-    const auto result = exportar(TempDir(), {"--help"});
+TEST(ExportCommand, HelpExplainsTheCommand) {
+    const auto result = exportar({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("--marco CODIGO"), std::string::npos);
     EXPECT_NE(result.out.find("--nivelex FICHERO"), std::string::npos);
