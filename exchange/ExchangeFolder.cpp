@@ -6,6 +6,7 @@
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
+#include "text/LetterCase.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,13 +21,15 @@ using Kind = FolderFiles::Kind;
 constexpr std::string_view kStagingPrefix = ".~dzd-exportando-";
 constexpr std::string_view kJournal = "~diario";
 constexpr std::string_view kJournalHeading = "dzd-diario 1";
-constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
 
-std::string folded(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
+std::string problemOfKind(const fs::path& dir, Kind kind) {
+    if (kind == Kind::None)
+        return "No existe la carpeta de intercambio " + platform::pathText(dir) + ". Créela o indique otra";
+    if (kind != Kind::Folder)
+        return "La carpeta de intercambio " + platform::pathText(dir) +
+               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y escribe "
+               "sus tablas";
+    return {};
 }
 
 // What a run may look for or clean up: dBase tables and index files, and the program's own
@@ -34,7 +37,7 @@ std::string folded(std::string_view name) {
 bool ofInterest(std::string_view name) {
     if (!name.empty() && name.front() == '.') return true;
     if (name.size() < 4) return false;
-    const std::string extension = folded(name.substr(name.size() - 4));
+    const std::string extension = text::LowerAscii(name.substr(name.size() - 4));
     return extension == ".dbf" || extension == ".mdx";
 }
 
@@ -63,7 +66,7 @@ std::vector<std::string> split(const std::string& line, char separator) {
 }
 
 platform::RunError failure(const std::string& what, const fs::path& path, const std::string& reason) {
-    return platform::RunError(what + platform::pathText(path) + ": " + reason + "." + std::string(kNothingChanged));
+    return platform::RunError(what + platform::pathText(path) + ": " + reason + "." + std::string(kNoTableChanged));
 }
 
 platform::RunError failure(const std::string& what, const fs::path& path, platform::Error error) {
@@ -71,6 +74,14 @@ platform::RunError failure(const std::string& what, const fs::path& path, platfo
 }
 
 }  // namespace
+
+std::string exchangeFolderProblem(const fs::path& dir) {
+    std::error_code error;
+    const auto status = fs::status(dir, error);
+    if (!fs::exists(status)) return problemOfKind(dir, Kind::None);
+    if (!fs::is_directory(status)) return problemOfKind(dir, Kind::File);
+    return {};
+}
 
 // One name of the exchange folder as the series of renames changes it.
 struct ExchangeFolder::Move {
@@ -154,13 +165,8 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use, platform::Disk
 }
 
 ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use, std::unique_ptr<FolderFiles> files) {
-    const Kind kind = files->kindOf(dir, true);
-    if (kind == Kind::None)
-        throw platform::RunError("No existe la carpeta de intercambio " + platform::pathText(dir) + ".");
-    if (kind != Kind::Folder)
-        throw platform::RunError("La carpeta de intercambio " + platform::pathText(dir) +
-                       " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee "
-                       "y escribe sus tablas.");
+    if (const Kind kind = files->kindOf(dir, true); kind != Kind::Folder)
+        throw platform::RunError(problemOfKind(dir, kind) + ".");
     platform::Error lockError = 0;
     switch (files->takeLock(dir / kRunLockFile, lockError)) {
     case platform::FolderLock::Result::Busy:
@@ -241,7 +247,7 @@ void ExchangeFolder::relist() {
     m_byFoldedName.clear();
     std::string problem;
     for (auto& entry : m_files->list(m_dir, problem))
-        if (ofInterest(entry.name)) m_byFoldedName[folded(entry.name)].push_back(std::move(entry.name));
+        if (ofInterest(entry.name)) m_byFoldedName[text::LowerAscii(entry.name)].push_back(std::move(entry.name));
     if (!problem.empty())
         throw platform::RunError("No se puede leer la carpeta de intercambio " + platform::pathText(m_dir) + ": " +
                        problem + ".");
@@ -250,7 +256,7 @@ void ExchangeFolder::relist() {
 
 std::vector<fs::path> ExchangeFolder::variants(std::string_view fileName) const {
     std::vector<fs::path> paths;
-    const auto found = m_byFoldedName.find(folded(fileName));
+    const auto found = m_byFoldedName.find(text::LowerAscii(fileName));
     if (found == m_byFoldedName.end()) return paths;
     for (const auto& name : found->second) paths.push_back(m_dir / platform::pathFromUtf8(name));
     return paths;
@@ -288,7 +294,7 @@ const fs::path& ExchangeFolder::newSetFolder() {
         if (!problem.empty() || attempt == 100)
             throw platform::RunError("No se pueden escribir tablas en la carpeta de intercambio " +
                            platform::pathText(m_dir) + ": " + (problem.empty() ? std::string("ya existe") : problem) +
-                           "." + std::string(kNothingChanged));
+                           "." + std::string(kNoTableChanged));
     }
     m_stagingCleanup = std::make_unique<platform::CleanupOnInterrupt>(m_staging, true);
     return m_staging;
@@ -377,7 +383,7 @@ void ExchangeFolder::putNewSetInPlace(const std::vector<std::string>& removed) {
             }
             if (!hold)
                 throw platform::RunError("La tabla " + platform::pathText(path) +
-                               " está en uso y no se puede sustituir." + std::string(kNothingChanged));
+                               " está en uso y no se puede sustituir." + std::string(kNoTableChanged));
             held.push_back(std::move(hold));
         }
     }

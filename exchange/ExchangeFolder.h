@@ -108,4 +108,11 @@ private:
 // The name of the lock file in the exchange folder.
 inline constexpr std::string_view kRunLockFile = ".~dzd-en-uso.lock";
 
+// Ends every message of a run that stopped before any table was touched.
+inline constexpr std::string_view kNoTableChanged = " No se ha modificado ninguna tabla.";
+
+// What keeps `dir` from serving as the exchange folder (missing, or not a folder) and what to do,
+// without a final full stop; empty when nothing does.
+std::string exchangeFolderProblem(const std::filesystem::path& dir);
+
 }  // namespace exchange

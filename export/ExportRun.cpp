@@ -9,6 +9,8 @@
 #include "export/ExportSteps.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
+#include "run/BusyScope.h"
+#include "text/LetterCase.h"
 
 #include <system_error>
 
@@ -17,13 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
-
 // "no se ha modificado ninguna tabla.", to follow a sentence after a semicolon.
 std::string lowerFirst(std::string_view sentence) {
     std::string text(sentence.substr(1));
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
+    return text::LowerAscii(text.substr(0, 1)) + text.substr(1);
 }
 
 struct NamedStep {
@@ -38,16 +37,6 @@ constexpr NamedStep kSteps[] = {
     {"ExportarTramos", ExportarTramos},
 };
 
-class BusyScope {
-public:
-    explicit BusyScope(FrontEnd& frontEnd) : m_frontEnd(frontEnd) { m_frontEnd.setBusy(true); }
-    ~BusyScope() { m_frontEnd.setBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    FrontEnd& m_frontEnd;
-};
 
 bool isRegularFile(const fs::path& file) {
     std::error_code error;
@@ -68,11 +57,11 @@ std::string documentProblem(exchange::ExchangeDocument& document, const fs::path
     if (!document.hasRoot())
         return "El archivo " + platform::pathText(file) +
                " no es un documento de intercambio de Veltrana: su elemento raíz no es "
-               "SERVICIO. No se ha modificado ninguna tabla.";
+               "SERVICIO." + std::string(exchange::kNoTableChanged);
     if (document.records(exchange::blocks::JORNADAS_ESCOLARES).empty())
         return "El documento " + platform::pathText(file) +
-               " no tiene ningún marco horario (bloque JORNADAS_ESCOLARES). No se ha modificado "
-               "ninguna tabla.";
+               " no tiene ningún marco horario (bloque JORNADAS_ESCOLARES)." +
+               std::string(exchange::kNoTableChanged);
     return {};
 }
 
@@ -97,7 +86,7 @@ std::optional<FrameSelection> chooseFrames(FrameQuestion& question, const Export
         stopped = run::RunOutcome::Stopped;
     } else {
         frontEnd.showMessage("Exportación cancelada: no se ha elegido ningún marco horario." +
-                             std::string(kNothingChanged));
+                             std::string(exchange::kNoTableChanged));
         stopped = run::RunOutcome::Cancelled;
     }
     return std::nullopt;
@@ -106,7 +95,7 @@ std::optional<FrameSelection> chooseFrames(FrameQuestion& question, const Export
 // `text` as a sentence followed by the one that says no table changed.
 std::string nothingChanged(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
-    return text + std::string(kNothingChanged);
+    return text + std::string(exchange::kNoTableChanged);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -203,7 +192,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
         frontEnd.showMessage(std::string(kNivelexNoEncontrado) + "\n" + platform::pathText(settings.referenceTable));
         return run::RunOutcome::Stopped;
     }
-    const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
+    const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(exchange::kNoTableChanged));
     if (!exchangeDir) return run::RunOutcome::Stopped;
     // The folder first: a second run is refused at once, whatever stage this one is in.
     auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Writing,
@@ -228,7 +217,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
-        BusyScope busy(frontEnd);
+        run::BusyScope busy(frontEnd);
         const auto& newSet = folder.newSetFolder();
         ExportContext context(document, newSet, settings.referenceTable, std::move(*frames), summary,
                               settings.hooks.disk);

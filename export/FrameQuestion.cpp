@@ -5,6 +5,7 @@
 #include "export/FrameQuestion.h"
 
 #include "exchange/ExchangeDocument.h"
+#include "exchange/ExchangeFolder.h"
 #include "platform/System.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
@@ -144,7 +145,7 @@ std::string FrameQuestion::recordsByCode(std::vector<FrameSelection::Frame>& cho
         return "El código de marco horario «" + text::utf8FromCp1252(frame.code) + "» lo tienen " +
                std::to_string(named.size()) + " registros de JORNADAS_ESCOLARES: " + listed(descriptions) +
                ". No se sabe cuál de ellos se ha elegido; elija uno por su posición en la lista de marcos, o "
-               "corrija el documento en Veltrana. No se ha modificado ninguna tabla.";
+               "corrija el documento en Veltrana." + std::string(exchange::kNoTableChanged);
     }
     return {};
 }
@@ -154,8 +155,8 @@ std::string FrameQuestion::sameCodeProblem(const std::vector<FrameSelection::Fra
     if (chosen.size() != 2 || chosen[0].code != chosen[1].code) return {};
     return "Los dos marcos horarios elegidos, " + describedRecord(chosen[0].record) + " y " +
            describedRecord(chosen[1].record) + ", tienen el mismo código «" + text::utf8FromCp1252(chosen[0].code) +
-           "»: sus tramos horarios no se pueden separar. Elija uno solo, o corrija el documento en Veltrana. No "
-           "se ha modificado ninguna tabla.";
+           "»: sus tramos horarios no se pueden separar. Elija uno solo, o corrija el documento en Veltrana." +
+           std::string(exchange::kNoTableChanged);
 }
 
 // The selected items, in list order, become the chosen frames, or the answer is stopped.

@@ -14,6 +14,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "run/BusyScope.h"
 #include "text/Cp1252.h"
 
 #include <chrono>
@@ -33,22 +34,6 @@ constexpr std::string_view kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de VELTRANA.";
 constexpr std::string_view kPeriodosFile = "PERIODOS.DBF";
 
-// Shows the hourglass while the run works and takes it away on every ending, failures included.
-class BusyScope {
-public:
-    explicit BusyScope(RunFrontEnd& frontEnd) : m_frontEnd(frontEnd) { m_frontEnd.setBusy(true); }
-    ~BusyScope() { end(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-    void end() {
-        if (m_busy) m_frontEnd.setBusy(false);
-        m_busy = false;
-    }
-
-private:
-    RunFrontEnd& m_frontEnd;
-    bool m_busy = true;
-};
 
 std::string schoolYearOf(exchange::ExchangeDocument& document, const fs::path& file) {
     if (auto year = document.schoolYear()) return *year;
@@ -140,7 +125,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     }
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, ".");
     if (!exchangeDir) return {RunOutcome::Stopped, {}, {}};
-    BusyScope busy(frontEnd);
+    run::BusyScope busy(frontEnd);
     // The folder first: a second run is refused at once, whatever stage this one is in.
     auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading,
                                                  settings.hooks.disk);

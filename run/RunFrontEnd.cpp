@@ -1,6 +1,7 @@
 // The default ending of a finished run, and the messages both runs give alike.
 #include "run/RunFrontEnd.h"
 
+#include "exchange/ExchangeFolder.h"
 #include "platform/System.h"
 
 #include <system_error>
@@ -13,27 +14,15 @@ std::string noDocumentMessage(const std::filesystem::path& document) {
     return text;
 }
 
-std::string exchangeFolderProblem(const std::filesystem::path& dir) {
-    std::error_code error;
-    const auto status = std::filesystem::status(dir, error);
-    if (!std::filesystem::exists(status))
-        return "No existe la carpeta de intercambio " + platform::pathText(dir) + ". Créela o indique otra";
-    if (!std::filesystem::is_directory(status))
-        return "La carpeta de intercambio " + platform::pathText(dir) +
-               " no es una carpeta: es un archivo. Indique la carpeta donde Horavia lee y escribe "
-               "sus tablas";
-    return {};
-}
-
 std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path dir, RunFrontEnd& frontEnd,
                                                           const std::string& ending) {
     for (;;) {
-        const std::string problem = exchangeFolderProblem(dir);
+        const std::string problem = exchange::exchangeFolderProblem(dir);
         if (problem.empty()) return dir;
         auto chosen = frontEnd.chooseExchangeFolder(problem + ".");
         // The question asks the user to create the folder: the one chosen may well be the
         // missing folder itself, made in the folder dialog, so it is looked at again.
-        if (chosen && exchangeFolderProblem(*chosen).empty()) return chosen;
+        if (chosen && exchange::exchangeFolderProblem(*chosen).empty()) return chosen;
         if (!chosen || *chosen == dir) {
             frontEnd.showMessage(problem + ending);
             return std::nullopt;
@@ -46,7 +35,7 @@ std::optional<std::filesystem::path> RunFrontEnd::chooseExchangeFolder(const std
     return std::nullopt;
 }
 
-std::string finishedMessage(const RunSummary& summary, bool withDetails) {
+std::string finishedMessage(const RunSummary& summary, bool withDetails, std::string_view bullet) {
     std::string text(messages::kProcesoFinalizado);
     if (withDetails) {
         const auto details = summary.detailLines();
@@ -55,7 +44,7 @@ std::string finishedMessage(const RunSummary& summary, bool withDetails) {
     }
     const auto warnings = summary.warningLines();
     if (!warnings.empty()) text += "\n\nAvisos:";
-    for (const auto& line : warnings) text += "\n- " + line;
+    for (const auto& line : warnings) text += "\n" + std::string(bullet) + line;
     return text;
 }
 

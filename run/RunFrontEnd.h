@@ -23,6 +23,8 @@ enum class RunOutcome {
 namespace messages {
 inline constexpr std::string_view kNoExisteArchivo = "No existe archivo";
 inline constexpr std::string_view kProcesoFinalizado = "Proceso finalizado";
+// Shown by every front end when memory runs out, whatever the run was doing.
+inline constexpr std::string_view kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
 }  // namespace messages
 
 class RunFrontEnd {
@@ -41,10 +43,6 @@ public:
     virtual std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem);
 };
 
-// What is wrong with `dir` as an exchange folder (missing, not a folder) and what to do, without
-// a final full stop; empty when nothing.
-std::string exchangeFolderProblem(const std::filesystem::path& dir);
-
 // The exchange folder a run can use: `dir`, or the one the front end's user chose instead when
 // `dir` is missing or is no folder. Nothing when there is none: the problem, followed by
 // `ending` ("; no se ha modificado ninguna tabla."), was shown.
@@ -54,7 +52,8 @@ std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path 
 // "No existe archivo", and the path the run looked at on a line of its own.
 std::string noDocumentMessage(const std::filesystem::path& document);
 
-// "Proceso finalizado", then the warnings when there are any.
-std::string finishedMessage(const RunSummary& summary, bool withDetails);
+// "Proceso finalizado", then what the run did (with `withDetails`), then the warnings when there
+// are any, each after `bullet`.
+std::string finishedMessage(const RunSummary& summary, bool withDetails, std::string_view bullet = "- ");
 
 }  // namespace run

@@ -59,7 +59,7 @@ int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::
     } catch (const platform::RunError& e) {
         printLine(err, e.what());
     } catch (const std::bad_alloc&) {
-        printLine(err, kOutOfMemory);
+        printLine(err, std::string(run::messages::kOutOfMemory));
     } catch (const std::exception& e) {
         printLine(err, std::string("Error inesperado: ") + e.what());
     }

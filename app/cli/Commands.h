@@ -36,7 +36,6 @@ struct Console {
 // One line of UTF-8 text, flushed at once (a run may be ended right after it).
 void printLine(std::ostream& stream, const std::string& text);
 
-inline constexpr const char* kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
 
 // Messages of a run: "Proceso finalizado" and what the run did to stdout, every other message and
 // the warnings of a finished run to stderr.

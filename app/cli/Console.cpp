@@ -103,7 +103,7 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
         write(run::stoppedRunJson(command, error.what()));
         throw;
     } catch (const std::bad_alloc&) {
-        write(run::stoppedRunJson(command, kOutOfMemory));
+        write(run::stoppedRunJson(command, std::string(run::messages::kOutOfMemory)));
         throw;
     }
     if (!finished) {

@@ -5,6 +5,7 @@
 #include "app/model/CommandLine.h"
 #include "app/model/ProfileWriter.h"
 #include "app/model/WindowTexts.h"
+#include "exchange/ExchangeFolder.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/FileNames.h"
 #include "platform/System.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr char kIniSection[] = "Transformadores";
 constexpr char kIniKey[] = "Transformado";
-constexpr char kNoMemory[] = "No hay memoria suficiente para terminar el proceso.";
 
 constexpr char kExchangeFolderTitle[] = "Carpeta de intercambio de Horavia";
 constexpr char kReferenceTableTitle[] = "Tabla de referencia de niveles y estudios (NIVELEX.DBF)";
@@ -125,13 +125,13 @@ void MainWindowModel::FormCreate() {
         m_view.showError(problem);
         return;
     }
-    m_modoHost = 2;
+    m_modoHost = HostMode::Hosted;
 }
 
 // The direction word starts its run before the window becomes visible, so that in host mode the
 // first thing the user sees is the run's open dialog.
 bool MainWindowModel::FormShow() {
-    if (m_modoHost != 2) m_view.centreOnScreen();
+    if (m_modoHost != HostMode::Hosted) m_view.centreOnScreen();
     // The command line decides, not ModoHost: with a handle that did not convert, the run
     // still starts in a stand-alone window.
     if (isHostCommandLine(m_arguments)) {
@@ -146,7 +146,7 @@ bool MainWindowModel::FormShow() {
 // writable and close again; a second failure lets the window close.
 bool MainWindowModel::FormClose() {
     if (m_closed) return true;  // the host window went away and the outcome is written
-    if (m_modoHost == 2 && !writeOutcome()) {
+    if (m_modoHost == HostMode::Hosted && !writeOutcome()) {
         const std::string path = shown(m_setup.iniFile);
         if (!m_iniWriteFailed) {
             m_iniWriteFailed = true;
@@ -190,7 +190,7 @@ void MainWindowModel::enterPressed() {
 void MainWindowModel::hostWindowDestroyed() {
     if (m_closed) return;
     m_closed = true;
-    if (m_modoHost == 2) writeOutcome();
+    if (m_modoHost == HostMode::Hosted) writeOutcome();
     m_view.endProgram();
 }
 
@@ -269,7 +269,7 @@ std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
     for (;;) {
         auto chosen = m_view.chooseFolder(kExchangeFolderTitle, start);
         if (!chosen) return std::nullopt;
-        if (const std::string problem = run::exchangeFolderProblem(*chosen); !problem.empty()) {
+        if (const std::string problem = exchange::exchangeFolderProblem(*chosen); !problem.empty()) {
             m_view.showMessage(problem + ".");
             start = *chosen;
             continue;
@@ -308,7 +308,7 @@ void MainWindowModel::runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd
         try {
             outcome = run(frontEnd, {m_archivoXML, exchangeFolder(), referenceTable()});
         } catch (const std::bad_alloc&) {
-            failure = kNoMemory;
+            failure = std::string(run::messages::kOutOfMemory);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -320,14 +320,14 @@ void MainWindowModel::runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd
     }
     const bool gaveUp = outcome == run::RunOutcome::NoDocument || outcome == run::RunOutcome::Cancelled ||
                         (outcome == run::RunOutcome::Stopped && m_folderOfferDeclined);
-    if (gaveUp && m_modoHost == 2) {
+    if (gaveUp && m_modoHost == HostMode::Hosted) {
         m_codigoResultado = -1;
         m_view.closeWindow();
     } else if (outcome == run::RunOutcome::Finished) {
         m_codigoResultado = 1;
         m_runButtonsEnabled = false;
         m_view.setRunButtonsEnabled(false);
-        if (m_modoHost == 2) m_view.closeWindow();
+        if (m_modoHost == HostMode::Hosted) m_view.closeWindow();
     }
 }
 

@@ -20,6 +20,10 @@
 namespace app {
 
 // What the program's start hands the model about its surroundings.
+// ModoHost: how the window was created. The values are the ones Horavia's side of the hand-off
+// has always seen.
+enum class HostMode : std::int32_t { StandAlone = 0, Hosted = 2 };
+
 struct ModelSetup {
     std::filesystem::path iniFile;                // Horavia.ini, where host mode leaves the outcome
     std::filesystem::path bundledReferenceTable;  // NIVELEX.DBF beside the program
@@ -68,7 +72,7 @@ public:
 
     const std::filesystem::path& archivoXML() const { return m_archivoXML; }
     std::int32_t codigoResultado() const { return m_codigoResultado; }
-    std::int32_t modoHost() const { return m_modoHost; }
+    std::int32_t modoHost() const { return static_cast<std::int32_t>(m_modoHost); }
     // Where the next run works.
     std::filesystem::path exchangeFolder() const;
     std::filesystem::path referenceTable() const;
@@ -97,7 +101,7 @@ private:
     UserSettings m_settings;
     std::filesystem::path m_archivoXML;
     std::int32_t m_codigoResultado = 0;
-    std::int32_t m_modoHost = 0;
+    HostMode m_modoHost = HostMode::StandAlone;
     bool m_running = false;
     bool m_folderOfferDeclined = false;  // in the run going on
     bool m_runButtonsEnabled = true;

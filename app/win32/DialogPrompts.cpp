@@ -176,28 +176,17 @@ void error(HWND owner, const std::string& text) {
     MessageBoxW(owner, wide(text).c_str(), kTitle.c_str(), MB_OK | MB_ICONERROR);
 }
 
-std::string finishedText(const run::RunSummary& summary) {
-    std::string text(run::messages::kProcesoFinalizado);
-    const auto details = summary.detailLines();
-    if (!details.empty()) text += "\n";
-    for (const auto& line : details) text += "\n" + line;
-    const auto warnings = summary.warningLines();
-    if (!warnings.empty()) text += "\n\nAvisos:";
-    for (const auto& line : warnings) text += "\n• " + line;
-    return text;
-}
-
 // "Proceso finalizado" first, what the run did under it, the warnings after that with the warning
 // icon, never behind a button. A message box's text can be copied with Ctrl+C. With something to
 // open, a task dialog carries the offers as buttons beside OK.
 FinishedChoice finished(HWND owner, const run::RunSummary& summary) {
     const bool warned = !summary.warningLines().empty();
     if (summary.timetableFile.empty() && summary.resultFile.empty()) {
-        MessageBoxW(owner, wide(finishedText(summary)).c_str(), kTitle.c_str(),
+        MessageBoxW(owner, wide(run::finishedMessage(summary, true, "• ")).c_str(), kTitle.c_str(),
                     MB_OK | (warned ? MB_ICONWARNING : MB_ICONINFORMATION));
         return FinishedChoice::Close;
     }
-    const std::wstring content = wide(finishedText(summary));
+    const std::wstring content = wide(run::finishedMessage(summary, true, "• "));
     std::vector<TASKDIALOG_BUTTON> buttons;
     if (!summary.timetableFile.empty()) buttons.push_back({kFinishedTimetable, L"Ver el horario"});
     buttons.push_back({kFinishedFolder, L"Abrir la carpeta"});

@@ -2,6 +2,7 @@
 #include "platform/ErrorTexts.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "text/LetterCase.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -108,10 +109,7 @@ std::filesystem::path horaviaExchangeFolder() {
     for (std::filesystem::directory_iterator it(driveC, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = fileNameOf(it->path());
-        std::string upper = name;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (upper != "KTEMP") continue;
+        if (!text::EqualIgnoringAsciiCase(name, "KTEMP")) continue;
         if (!found || name == "KTEMP" || (*found != "KTEMP" && name < *found)) found = name;
     }
     return driveC / (found ? *found : std::string("KTEMP"));
