@@ -356,7 +356,7 @@ std::string ExchangeFolder::nonFileWhereTableGoes(const std::vector<std::string>
             return "En la carpeta de intercambio " + platform::pathText(m_dir) + ", " +
                    platform::pathText(path.filename()) + " es " + what + ", no una tabla, y el programa solo "
                    "sustituye tablas. Cámbiele el nombre o quítelo de la carpeta de intercambio y vuelva "
-                   "a exportar." + std::string(kNothingChanged);
+                   "a exportar." + std::string(kNoTableChanged);
         }
     }
     return {};
@@ -379,7 +379,7 @@ void ExchangeFolder::putNewSetInPlace(const std::vector<std::string>& removed) {
             try {
                 hold = m_files->hold(path);
             } catch (const platform::RunError& error) {
-                throw platform::RunError(error.what() + std::string(".") + std::string(kNothingChanged));
+                throw platform::RunError(error.what() + std::string(".") + std::string(kNoTableChanged));
             }
             if (!hold)
                 throw platform::RunError("La tabla " + platform::pathText(path) +

@@ -92,7 +92,7 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
         } catch (const platform::RunError& error) {
             frontEnd.printWarning(std::string("no se ha escrito el resumen. ") + error.what());
         } catch (const std::bad_alloc&) {
-            frontEnd.printWarning(std::string("no se ha escrito el resumen. ") + kOutOfMemory);
+            frontEnd.printWarning("no se ha escrito el resumen. " + std::string(run::messages::kOutOfMemory));
         }
         return false;
     };
