@@ -7,6 +7,7 @@
 #include "exchange/ExchangeFolder.h"
 #include "exchange/TableCatalogue.h"
 #include "export/ExportSteps.h"
+#include "export/TableChanges.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "run/BusyScope.h"
@@ -223,6 +224,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
                               settings.hooks.disk);
         runSteps(context, *exchangeDir);
         countRows(newSet, summary);
+        summary.changes = compareTableSets(*exchangeDir, newSet);
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
         folder.putNewSetInPlace(filesOfTheOldSet());

@@ -8,6 +8,7 @@
 #include "exchange/TableCatalogue.h"
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
+#include "import/ResultChanges.h"
 #include "import/ResultDocument.h"
 #include "import/TeacherSchedules.h"
 #include "import/TimetablePage.h"
@@ -150,22 +151,29 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
 
     const auto teachers = readTeachers(tables.table(exchange::tables::PROFT));
     const auto teacherCount = tables.table(exchange::tables::PROFT).rowCount();
-    TimetableCollector page(SchoolNames::read(document), !settings.timetablePage.empty());
+    const SchoolNames names = SchoolNames::read(document);
+    TimetableCollector page(names, !settings.timetablePage.empty());
     page.setTeachers(teachers);
     page.readSlots(tables.table(exchange::tables::DIASHORAST));
     const std::string fecha = fechaOf(settings);
     auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
     ImportTally tally;
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page);
+    const auto resultFile = resultPathFor(settings.document);
+    // The earlier result is read before this one is built, so that nothing is gathered for the
+    // comparison when there is nothing to compare with.
+    const EarlierResult earlier(resultFile);
+    ResultLessons written;
+    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page,
+                           earlier.comparable() ? &written : nullptr);
     tables.close();
 
-    const auto resultFile = resultPathFor(settings.document);
     // What earlier imports that died left beside the result goes; only files of this program.
     if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path() : fs::path("."),
                                                  settings.hooks.disk, platform::fileNameOf(resultFile)) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
     document.xml().save(resultFile, settings.hooks.disk);
+    summary.changes = earlier.compareWith(written, names);
     busy.end();
     summary.resultFile = resultFile;
     summary.teachers = teacherCount;

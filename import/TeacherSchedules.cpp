@@ -3,6 +3,7 @@
 
 #include "exchange/TableCatalogue.h"
 #include "import/ExchangeLookups.h"
+#include "import/ResultChanges.h"
 #include "import/ResultDocument.h"
 #include "import/SlotTime.h"
 #include "import/SolutionLessons.h"
@@ -22,9 +23,6 @@ namespace fields = exchange::fields;
 using xml::XmlDocument;
 using xml::XmlNode;
 
-constexpr std::array<std::string_view, 11> kActivityValueNames = {
-    "N_DIASEMANA", "X_TRAMO",  "X_DEPENDENCIA", "X_UNIDAD",  "X_OFERTAMATRIG", "X_MATERIAOMG",
-    "F_INICIO",    "F_FIN",    "N_HORINI",      "N_HORFIN",  "X_ACTIVIDAD"};
 using ActivityValues = std::array<std::string, kActivityValueNames.size()>;
 
 bool isBlank(const std::string& value) { return text::AllTrim(value).empty(); }
@@ -36,8 +34,9 @@ std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text:
 class ScheduleWriter {
 public:
     ScheduleWriter(XmlDocument& document, const PeriodDates& period, ExchangeLookups& lookups,
-                   ImportTally& tally, TimetableCollector& page)
-        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page) {}
+                   ImportTally& tally, TimetableCollector& page, ResultLessons* written)
+        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page),
+          m_written(written) {}
 
     void appendTeacher(XmlNode horarios, std::int64_t number, const Teacher& teacher,
                        const std::vector<Lesson>& lessons) {
@@ -46,6 +45,7 @@ public:
         horarios.appendChild(group);
         appendValue(m_document, group, "X_EMPLEADO", teacher.xEmpleado);
         appendValue(m_document, group, "F_TOMAPOS", teacher.fTomapos);
+        if (m_written) m_written->addTeacher(teacher.xEmpleado);
         std::int64_t activity = 0;
         m_teacherIndex = static_cast<std::size_t>(number - 1);
         for (const auto& lesson : lessons) appendActivity(group, ++activity, teacher, lesson);
@@ -59,6 +59,7 @@ private:
                         const Lesson& lesson) {
         const ActivityValues values = valuesOf(teacher, lesson);
         m_page.addLesson(m_teacherIndex, lesson, values);
+        if (m_written) m_written->addLesson(values);
         auto group = newGroup(m_document, "ACTIVIDAD_" + std::to_string(number));
         teacherGroup.appendChild(group);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -119,6 +120,7 @@ private:
     ExchangeLookups& m_lookups;
     ImportTally& m_tally;
     TimetableCollector& m_page;
+    ResultLessons* m_written;
     std::size_t m_teacherIndex = 0;  // the teacher's place in the list, for the page
 };
 
@@ -134,7 +136,8 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
 
 void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally, TimetableCollector& page) {
+                            ImportTables& tables, ImportTally& tally, TimetableCollector& page,
+                            ResultLessons* written) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
     const auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally);
@@ -143,7 +146,7 @@ void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             tables.table(exchange::tables::DIASHORAST),
                             tables.table(exchange::tables::GRUPOST));
     for (const auto& row : lessons.unplaced()) tally.notPlaced.add(page.addUnplaced(row, lookups));
-    ScheduleWriter writer(document, period, lookups, tally, page);
+    ScheduleWriter writer(document, period, lookups, tally, page, written);
     std::int64_t number = 0;
     for (const auto& teacher : teachers)
         writer.appendTeacher(horarios, ++number, teacher, lessons.of(teacher.abrev));

@@ -42,6 +42,9 @@ std::string finishedMessage(const RunSummary& summary, bool withDetails, std::st
         if (!details.empty()) text += "\n";
         for (const auto& line : details) text += "\n" + line;
     }
+    const auto changes = summary.changeLines(kShortChangeExamples, std::string(bullet));
+    if (!changes.empty()) text += "\n";
+    for (const auto& line : changes) text += "\n" + line;
     const auto warnings = summary.warningLines();
     if (!warnings.empty()) text += "\n\nAvisos:";
     for (const auto& line : warnings) text += "\n" + std::string(bullet) + line;

@@ -52,6 +52,9 @@ std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path 
 // "No existe archivo", and the path the run looked at on a line of its own.
 std::string noDocumentMessage(const std::filesystem::path& document);
 
+// How many names of each sort of change a message box shows; the batch tool shows all it keeps.
+inline constexpr std::size_t kShortChangeExamples = 3;
+
 // "Proceso finalizado", then what the run did (with `withDetails`), then the warnings when there
 // are any, each after `bullet`.
 std::string finishedMessage(const RunSummary& summary, bool withDetails, std::string_view bullet = "- ");

@@ -11,6 +11,8 @@ namespace {
 
 std::string rows(std::int64_t n) { return std::to_string(n) + (n == 1 ? " fila" : " filas"); }
 
+}  // namespace
+
 std::string jsonString(const std::string& utf8) {
     std::string out = "\"";
     for (const unsigned char c : utf8) {
@@ -32,8 +34,6 @@ std::string jsonString(const std::string& utf8) {
     }
     return out + "\"";
 }
-
-}  // namespace
 
 void Tally::add(const std::string& example) {
     ++m_count;
@@ -81,6 +81,10 @@ std::vector<std::string> RunSummary::warningLines() const {
     return lines;
 }
 
+std::vector<std::string> RunSummary::changeLines(std::size_t examples, const std::string& bullet) const {
+    return changes ? changes->lines(examples, bullet) : std::vector<std::string>{};
+}
+
 std::string RunSummary::json() const {
     std::string out = "{\n  \"proceso\": " + jsonString(run) + ",\n  \"resultado\": \"Proceso finalizado\"";
     if (!exchangeDir.empty()) out += ",\n  \"carpeta_intercambio\": " + jsonString(platform::pathText(exchangeDir));
@@ -97,6 +101,10 @@ std::string RunSummary::json() const {
                ",\n  \"clases\": " + std::to_string(lessons);
     }
     if (!timetableFile.empty()) out += ",\n  \"archivo_horario\": " + jsonString(platform::pathText(timetableFile));
+    if (changes) {
+        out += ",\n  \"cambios\": " + changes->json();
+        if (!changes->compared()) out += ",\n  \"cambios_nota\": " + jsonString(changes->nothingToCompare);
+    }
     out += ",\n  \"avisos\": [";
     for (std::size_t i = 0; i < warnings.size(); ++i) {
         const auto& w = warnings[i];

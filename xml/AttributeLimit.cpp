@@ -1,148 +1,160 @@
-// Counting the attributes of each start tag without parsing: in a well-formed tag every '='
-// outside a quoted value separates an attribute's name from its value.
+// One character at a time through a small state machine, so that a piece may end anywhere.
 #include "xml/AttributeLimit.h"
-
-#include <string>
 
 namespace xml {
 namespace {
 
-// The document's characters as code units: bytes, or 16-bit units in either byte order. Only
-// the ASCII ones matter here; every other unit is passed over as it is.
-class Units {
-public:
-    explicit Units(std::string_view bytes) : m_bytes(bytes) {
-        const auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
-        if (at(0) == 0xFF && at(1) == 0xFE) m_width = 2, m_little = true, m_start = 2;
-        else if (at(0) == 0xFE && at(1) == 0xFF) m_width = 2, m_little = false, m_start = 2;
-        else if (at(0) == '<' && at(1) == 0) m_width = 2, m_little = true;
-        else if (at(0) == 0 && at(1) == '<') m_width = 2, m_little = false;
-        m_size = (bytes.size() - m_start) / m_width;
-    }
-
-    std::size_t size() const { return m_size; }
-
-    unsigned operator[](std::size_t i) const {
-        const std::size_t at = m_start + i * m_width;
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(m_bytes[at + k]); };
-        if (m_width == 1) return byte(0);
-        return m_little ? byte(0) | (byte(1) << 8) : (byte(0) << 8) | byte(1);
-    }
-
-    // Whether the units from `i` on spell `ascii`.
-    bool spells(std::size_t i, std::string_view ascii) const {
-        if (i + ascii.size() > m_size) return false;
-        for (std::size_t k = 0; k < ascii.size(); ++k)
-            if ((*this)[i + k] != static_cast<unsigned char>(ascii[k])) return false;
-        return true;
-    }
-
-    // A unit that begins a character: in UTF-8, any byte but a continuation byte.
-    bool beginsCharacter(std::size_t i) const { return m_width == 2 || ((*this)[i] & 0xC0) != 0x80; }
-
-private:
-    std::string_view m_bytes;
-    std::size_t m_width = 1;
-    bool m_little = true;
-    std::size_t m_start = 0;
-    std::size_t m_size = 0;
-};
+constexpr std::string_view kComment = "!--";
+constexpr std::string_view kCData = "![CDATA[";
 
 bool isSpace(unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The index just past `end` from `i` on, or the end of the units.
-std::size_t after(const Units& units, std::size_t i, std::string_view end) {
-    for (; i < units.size(); ++i)
-        if (units.spells(i, end)) return i + end.size();
-    return units.size();
-}
-
-// Past the '>' that closes a declaration, outside quotes and brackets.
-std::size_t afterDeclaration(const Units& units, std::size_t i) {
-    unsigned quote = 0;
-    int depth = 0;
-    for (; i < units.size(); ++i) {
-        const unsigned c = units[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++depth;
-        } else if (c == ']') {
-            --depth;
-        } else if (c == '>' && depth <= 0) {
-            return i + 1;
-        }
-    }
-    return units.size();
-}
-
-// The element's name as written, when it is ASCII (it always is in a school document).
-std::string nameAt(const Units& units, std::size_t i) {
-    std::string name;
-    for (; i < units.size() && !isSpace(units[i]) && units[i] != '/' && units[i] != '>'; ++i) {
-        if (units[i] >= 0x80 || units[i] == 0) return {};
-        name += static_cast<char>(units[i]);
-    }
-    return name;
-}
+bool startsWith(std::string_view whole, std::string_view start) { return whole.substr(0, start.size()) == start; }
 
 }  // namespace
 
-bool tooManyAttributes(std::string_view bytes, FirstError& problem) {
-    const Units units(bytes);
-    int line = 1;
-    std::size_t lineStart = 0;
-    const auto column = [&](std::size_t at) {
-        int characters = 1;
-        for (std::size_t k = lineStart; k < at; ++k) characters += units.beginsCharacter(k) ? 1 : 0;
-        return characters;
-    };
-    for (std::size_t i = 0; i < units.size();) {
-        const unsigned c = units[i];
-        if (c == '\n') {
-            ++line;
-            lineStart = ++i;
-            continue;
-        }
-        if (c != '<') {
-            ++i;
-            continue;
-        }
-        if (units.spells(i, "<!--")) { i = after(units, i + 4, "-->"); continue; }
-        if (units.spells(i, "<![CDATA[")) { i = after(units, i + 9, "]]>"); continue; }
-        if (units.spells(i, "<?")) { i = after(units, i + 2, "?>"); continue; }
-        if (units.spells(i, "<!")) { i = afterDeclaration(units, i + 2); continue; }
-        // A start or end tag; only start tags have attributes.
-        const std::size_t start = i;
-        std::size_t attributes = 0;
-        unsigned quote = 0;
-        for (++i; i < units.size(); ++i) {
-            const unsigned t = units[i];
-            if (quote != 0) {
-                if (t == quote) quote = 0;
-            } else if (t == '"' || t == '\'') {
-                quote = t;
-            } else if (t == '=') {
-                if (++attributes > kMaxAttributes) {
-                    const std::string name = nameAt(units, start + 1);
-                    problem.keep(line, column(start),
-                                 (name.empty() ? std::string("un elemento") : "el elemento <" + name + ">") +
-                                     " tiene más de " + std::to_string(kMaxAttributes) +
-                                     " atributos, y un documento de intercambio tiene unos pocos");
-                    return true;
-                }
-            } else if (t == '>') {
-                ++i;
-                break;
-            }
-        }
-        // Line breaks inside the tag count for the lines after it.
-        for (std::size_t k = start; k < i; ++k)
-            if (units[k] == '\n') ++line, lineStart = k + 1;
+bool AttributeScan::feed(std::string_view bytes, FirstError& problem) {
+    std::string_view rest = bytes;
+    if (!m_started) {
+        m_pending.append(rest);
+        if (m_pending.size() < 2) return false;
+        const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_pending[i]); };
+        std::size_t skip = 0;
+        if (at(0) == 0xFF && at(1) == 0xFE) m_width = 2, m_little = true, skip = 2;
+        else if (at(0) == 0xFE && at(1) == 0xFF) m_width = 2, m_little = false, skip = 2;
+        else if (at(0) == '<' && at(1) == 0) m_width = 2, m_little = true;
+        else if (at(0) == 0 && at(1) == '<') m_width = 2, m_little = false;
+        m_started = true;
+        const std::string first = m_pending.substr(skip);
+        m_pending.clear();
+        return feed(first, problem);
+    }
+    for (const char byte : rest) {
+        m_pending += byte;
+        if (m_pending.size() < m_width) continue;
+        const auto b0 = static_cast<unsigned char>(m_pending[0]);
+        const unsigned unit = m_width == 1 ? b0
+                              : m_little ? b0 | (static_cast<unsigned char>(m_pending[1]) << 8)
+                                         : (b0 << 8) | static_cast<unsigned char>(m_pending[1]);
+        m_pending.clear();
+        if (takeUnit(unit, problem)) return true;
     }
     return false;
+}
+
+void AttributeScan::enterDeclaration() {
+    m_state = State::Declaration;
+    m_quote = 0;
+    m_depth = 0;
+    for (const char c : m_bang) {
+        if (c == '[') ++m_depth;
+        if (c == '"' || c == '\'') m_quote = m_quote == 0 ? static_cast<unsigned char>(c) : 0;
+    }
+}
+
+bool AttributeScan::takeUnit(unsigned c, FirstError& problem) {
+    // A UTF-8 continuation byte belongs to the character before it.
+    if (m_width == 2 || (c & 0xC0) != 0x80) ++m_column;
+    const bool newLine = c == '\n';
+    switch (m_state) {
+    case State::Text:
+        if (c == '<') {
+            m_state = State::Markup;
+            m_tagLine = m_line;
+            m_tagColumn = m_column;
+        }
+        break;
+    case State::Markup:
+        if (c == '!') {
+            m_state = State::Bang;
+            m_bang = "!";
+        } else if (c == '?') {
+            m_state = State::Instruction;
+            m_run = 0;
+        } else if (c == '/') {
+            m_state = State::EndTag;
+        } else {
+            m_state = State::StartTag;
+            m_attributes = 0;
+            m_quote = 0;
+            m_naming = true;
+            m_name.clear();
+            if (c < 0x80 && c != 0) m_name += static_cast<char>(c);
+            else m_naming = false, m_name.clear();
+        }
+        break;
+    case State::Bang:
+        m_bang += c < 0x80 ? static_cast<char>(c) : '\x7F';
+        if (m_bang == kComment) {
+            m_state = State::Comment;
+            m_run = 0;
+        } else if (m_bang == kCData) {
+            m_state = State::CData;
+            m_run = 0;
+        } else if (!startsWith(kComment, m_bang) && !startsWith(kCData, m_bang)) {
+            enterDeclaration();
+            if (c == '>' && m_depth <= 0 && m_quote == 0) m_state = State::Text;
+        }
+        break;
+    case State::Comment:
+        if (c == '>' && m_run >= 2) m_state = State::Text;
+        m_run = c == '-' ? m_run + 1 : 0;
+        break;
+    case State::CData:
+        if (c == '>' && m_run >= 2) m_state = State::Text;
+        m_run = c == ']' ? m_run + 1 : 0;
+        break;
+    case State::Instruction:
+        if (c == '>' && m_run == 1) m_state = State::Text;
+        m_run = c == '?' ? 1 : 0;
+        break;
+    case State::Declaration:
+        if (m_quote != 0) {
+            if (c == m_quote) m_quote = 0;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (c == '[') {
+            ++m_depth;
+        } else if (c == ']') {
+            --m_depth;
+        } else if (c == '>' && m_depth <= 0) {
+            m_state = State::Text;
+        }
+        break;
+    case State::EndTag:
+        if (c == '>') m_state = State::Text;
+        break;
+    case State::StartTag:
+        if (m_naming) {
+            if (isSpace(c) || c == '/' || c == '>') m_naming = false;
+            else if (c < 0x80 && c != 0) m_name += static_cast<char>(c);
+            else m_naming = false, m_name.clear();
+        }
+        if (m_quote != 0) {
+            if (c == m_quote) m_quote = 0;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (c == '=' && ++m_attributes > kMaxAttributes) {
+            problem.keep(m_tagLine, m_tagColumn,
+                         (m_name.empty() ? std::string("un elemento") : "el elemento <" + m_name + ">") +
+                             " tiene más de " + std::to_string(kMaxAttributes) +
+                             " atributos, y un documento de intercambio tiene unos pocos");
+            return true;
+        } else if (c == '>') {
+            m_state = State::Text;
+        }
+        break;
+    }
+    if (newLine) {
+        ++m_line;
+        m_column = 0;
+    }
+    return false;
+}
+
+bool tooManyAttributes(std::string_view bytes, FirstError& problem) {
+    AttributeScan scan;
+    return scan.feed(bytes, problem);
 }
 
 }  // namespace xml

@@ -25,21 +25,6 @@ xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 void ignoreGenericError(void*, const char*, ...) {}
 void ignoreStructuredError(void*, xmlErrorPtr) {}
 
-void prepareLibrary() {
-    static const bool ready = [] {
-        watchLibraryAllocations();
-        xmlInitParser();
-        // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
-        // text is read, say) in English on stderr; the adapter reports every failure itself.
-        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
-        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
-        registerCp1252Encoding();
-        xmlSetExternalEntityLoader(refuseExternalEntity);
-        return true;
-    }();
-    (void)ready;
-}
-
 std::string readWholeFile(const std::filesystem::path& file) {
     const auto fail = [&](platform::Error error) {
         return platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": " + platform::errorText(error));
@@ -154,6 +139,21 @@ DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
 }
 
 }  // namespace
+
+void prepareLibrary() {
+    static const bool ready = [] {
+        watchLibraryAllocations();
+        xmlInitParser();
+        // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
+        // text is read, say) in English on stderr; the adapter reports every failure itself.
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
+        registerCp1252Encoding();
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+        return true;
+    }();
+    (void)ready;
+}
 
 DocPtr readGuarded(const std::filesystem::path& file) {
     prepareLibrary();

@@ -25,6 +25,7 @@ void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
     // Scripts find the result's path on the second line, as before the summary existed.
     if (!summary.resultFile.empty()) out += "\n" + platform::pathText(summary.resultFile);
     for (const auto& line : summary.detailLines(false)) out += "\n" + line;
+    for (const auto& line : summary.changeLines(run::kChangeExamples, "  ")) out += "\n" + line;
     printLine(m_console.out, out);
     for (const auto& line : summary.warningLines()) printLine(m_console.err, "Aviso: " + line);
 }

@@ -29,7 +29,7 @@ const char* const kExportUsage =
     "                      NIVELEX.DBF junto al programa.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la exportación (tablas y\n"
-    "                      filas escritas, avisos), o por qué se detuvo.\n";
+    "                      filas escritas, cambios, avisos), o por qué se detuvo.\n";
 
 namespace {
 

@@ -21,7 +21,7 @@ const char* const kImportUsage =
     "                      termina igual, con un aviso.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la importación (resultado,\n"
-    "                      profesores, clases, avisos), o por qué se detuvo.\n";
+    "                      profesores, clases, cambios, avisos), o por qué se detuvo.\n";
 
 namespace {
 

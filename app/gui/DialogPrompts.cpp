@@ -78,8 +78,8 @@ void DialogPrompts::error(QWidget* parent, const QString& text) {
     show(box);
 }
 
-// "Proceso finalizado" stays the message; what the run did goes under it, and the warnings after
-// that, with the warning icon, never behind a button.
+// "Proceso finalizado" stays the message; what the run did and changed goes under it, and the
+// warnings after that, with the warning icon, never behind a button.
 // The offers are buttons of the box itself, beside OK, so the main window stays as it is.
 FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     const auto warnings = summary.warningLines();
@@ -88,6 +88,8 @@ FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& s
                     parent);
     box.setObjectName("ProcesoFinalizado");
     QString details = joined(summary.detailLines());
+    if (const auto changes = summary.changeLines(run::kShortChangeExamples, "• "); !changes.empty())
+        details += "\n\n" + joined(changes);
     if (!warnings.empty()) details += "\n\nAvisos:\n" + joined(warnings, "• ");
     box.setInformativeText(details);
     QPushButton* timetable = nullptr;

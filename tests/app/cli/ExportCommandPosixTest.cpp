@@ -53,7 +53,8 @@ TEST(ExportCommand, ExportsTheExampleSchool) {
     EXPECT_EQ(result.out, "Proceso finalizado\nCarpeta de intercambio: " + exchange.string() +
                               "\nTablas escritas: ASIGNOMT (40 filas), PROFT (14 filas), AULAT (13 filas), "
                               "CURSOST (7 filas), GRUPOST (15 filas), ASIGT (121 filas), DIASHORAST (49 "
-                              "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n");
+                              "filas), DIASHORAST2 (0 filas), PERIODOS (1 fila).\n"
+                              "No había tablas de una exportación anterior con las que comparar.\n");
     // The example's language-support class is no course the authority lists.
     EXPECT_EQ(result.err, "Aviso: 1 curso no tiene nivel en la tabla de referencia (NIVELEX.DBF): va a Horavia "
                           "con el nivel «Niv»: «9901» Aula Temporal de Adaptación Lingüística.\n");

@@ -33,6 +33,45 @@ std::vector<std::string> tablesIn(const std::filesystem::path& dir) {
     return names;
 }
 
+// Exporting the same document again changes nothing, and says so; a teacher whose key Veltrana
+// changed is one gone and one come, by name, in the output and in the summary file.
+TEST(ExportCommand, ASecondExportSaysWhatChanged) {
+    TempDir dir;
+    const auto exchange = dir.path() / "KTEMP";
+    std::filesystem::create_directories(exchange);
+    const auto summary = dir.path() / "resumen.json";
+    const std::vector<std::string> options = {"--marco", "ORD", "--intercambio", exchange.string(), "--resumen",
+                                              summary.string()};
+    const auto exportDocument = [&](const std::string& document) {
+        std::vector<std::string> args = options;
+        args.insert(args.begin(), document);
+        return exportar(args);
+    };
+    ASSERT_EQ(exportDocument(EXAMPLES_DIR "/instituto.xml").status, 0);
+    const auto again = exportDocument(EXAMPLES_DIR "/instituto.xml");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.substr(again.out.find("PERIODOS (1 fila).\n")),
+              "PERIODOS (1 fila).\nSin cambios respecto a las tablas anteriores.\n");
+    EXPECT_NE(readAll(summary).find("    \"profesores\": {\"altas\": 0, \"bajas\": 0, \"modificaciones\": 0, "
+                                    "\"ejemplos\": []},"),
+              std::string::npos);
+
+    std::string changed = readAll(EXAMPLES_DIR "/instituto.xml");
+    changed.replace(changed.find("<dato>1001</dato>"), 17, "<dato>1099</dato>");
+    const auto document = dir.path() / "instituto.xml";
+    exporttest::writeFile(document, changed);
+    const auto run = exportDocument(document.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.find("PERIODOS (1 fila).\n")),
+              "PERIODOS (1 fila).\nCambios respecto a las tablas anteriores:\n"
+              "  Profesores: 1 alta (García López, Ana), 1 baja (García López, Ana).\n"
+              "  Sin cambios: materias y actividades, aulas, cursos, grupos, asignaciones, tramos horarios.\n");
+    EXPECT_NE(readAll(summary).find("    \"profesores\": {\"altas\": 1, \"bajas\": 1, \"modificaciones\": 0, "
+                                    "\"ejemplos\": [\"alta: García López, Ana\", \"baja: García López, Ana\"]},"),
+              std::string::npos)
+        << readAll(summary);
+}
+
 TEST(ExportCommand, TwoFramesArePutInTheDocumentsOrder) {
     TempDir dir;
     const auto exchange = dir.path() / "KTEMP";

@@ -55,7 +55,8 @@ TEST_F(ImportCommand, FinishedRunPrintsItsMessageAndTheResultPath) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "Proceso finalizado\n" + result().string() + "\nCarpeta de intercambio: " +
                                m_exchange.path().string() +
-                               "\nContiene el horario de 1 profesor con 1 clase.\n");
+                               "\nContiene el horario de 1 profesor con 1 clase."
+                               "\nNo había un resultado anterior de este documento con el que comparar.\n");
         // The one lesson of SOLUC matches nothing in the empty tables: each lookup that failed is told.
         EXPECT_EQ(run.err,
                   "Aviso: 1 clase no tiene su tramo en DIASHORAST: va al resultado sin día ni tramo, "
@@ -79,6 +80,39 @@ TEST_F(ImportCommand, SummaryFileAndADocumentNamedLikeAnOption) {
     EXPECT_NE(json.find("{\"tipo\": \"grupo-no-encontrado\", \"texto\": \"1 clase tiene un grupo que no está en "
                         "GRUPOST: va al resultado sin X_UNIDAD\", \"cantidad\": 1, \"ejemplos\": [\"«1A»\"]}"),
               std::string::npos) << json;
+}
+
+// Importing the same solution again changes nothing; a lesson Horavia moved to another room is
+// one lesson removed and one added, and its teacher's timetable changed.
+TEST_F(ImportCommand, ASecondImportSaysWhatChanged) {
+    const auto summary = m_folder.path() / "resumen.json";
+    const std::vector<std::string> arguments = {document().string(), "--intercambio", exchange(), "--resumen",
+                                                summary.string()};
+    ASSERT_EQ(importar(arguments).status, 0);
+    const auto again = importar(arguments);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.substr(again.out.find("Contiene")),
+              "Contiene el horario de 1 profesor con 1 clase.\n"
+              "Sin cambios respecto al resultado anterior de este documento.\n");
+
+    writeSoluc(m_exchange.path(), {{"GLA", "1", "3", "0", "MAT", "1A", "", "A2"}});
+    const auto moved = importar(arguments);
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(moved.out.substr(moved.out.find("Contiene")),
+              "Contiene el horario de 1 profesor con 1 clase.\n"
+              "Cambios respecto al resultado anterior de este documento:\n"
+              "  Profesores: 1 modificación (1001).\n"
+              // Without its slot, subject and group in the tables, the lesson is named by what it has.
+              "  Clases: 1 alta (1001: sin día, A2), 1 baja (1001: sin día).\n");
+    const std::string json = ScratchFolder::read(summary);
+    EXPECT_NE(json.find("\"cambios\": {\n"
+                        "    \"profesores\": {\"altas\": 0, \"bajas\": 0, \"modificaciones\": 1, "
+                        "\"ejemplos\": [\"modificación: 1001\"]},\n"
+                        "    \"clases\": {\"altas\": 1, \"bajas\": 1, \"modificaciones\": 0, "
+                        "\"ejemplos\": [\"alta: 1001: sin día, A2\", \"baja: 1001: sin día\"]}\n"
+                        "  }"),
+              std::string::npos)
+        << json;
 }
 
 TEST_F(ImportCommand, HelpDescribesTheCommand) {

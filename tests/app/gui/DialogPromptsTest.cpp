@@ -198,6 +198,32 @@ TEST_F(DialogPrompts, AFinishedRunShowsWhatItDidAndItsWarnings) {
     EXPECT_EQ(warned.icon, QMessageBox::Warning);
 }
 
+// What the run changed comes after what it did, short: three names of each sort at most.
+TEST_F(DialogPrompts, AFinishedRunShowsWhatItChangedWithAFewNames) {
+    run::RunSummary summary;
+    summary.run = "exportar";
+    summary.exchangeDir = "/datos/KTEMP";
+    summary.changes.emplace();
+    summary.changes->against = "a las tablas anteriores";
+    run::KindChanges teachers{"profesores", "Profesores", {}, {}, {}, {}};
+    for (const char* name : {"Sanz, Luis", "Vidal, Marta", "Ortiz, Juan", "Ruiz, Eva"}) teachers.added.add(name);
+    teachers.removed.add("García López, Ana");
+    run::KindChanges groups{"grupos", "Grupos", {}, {}, {}, {}};
+    groups.changed.add("1A → 1C (ABREV, GRUPO)");
+    summary.changes->kinds = {teachers, groups, {"aulas", "Aulas", {}, {}, {}, {}}};
+    QString informative;
+    whenModal<QMessageBox>([&informative](QMessageBox* m) {
+        informative = m->informativeText();
+        m->accept();
+    });
+    prompts.finished(nullptr, summary);
+    EXPECT_EQ(informative, "Carpeta de intercambio: /datos/KTEMP\n\n"
+                           "Cambios respecto a las tablas anteriores:\n"
+                           "• Profesores: 4 altas (Sanz, Luis, Vidal, Marta, Ortiz, Juan, …), 1 baja (García López, Ana).\n"
+                           "• Grupos: 1 modificación (1A → 1C (ABREV, GRUPO)).\n"
+                           "• Sin cambios: aulas.");
+}
+
 // A message of two words would make a box narrower than its title; the title must show whole.
 TEST_F(DialogPrompts, AShortMessageLeavesRoomForTheWholeTitle) {
     int width = 0, titleWidth = 0;

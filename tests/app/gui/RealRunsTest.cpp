@@ -130,6 +130,33 @@ TEST_F(RealRuns, ImportAfterAFailureInTheSameWindow) {
     EXPECT_NE(apptest::readFile(document).find("JORNADAS_ESCOLARES"), std::string::npos);
 }
 
+// The finished box gets what each run changed: nothing to compare the first time, nothing changed
+// when the same document is exported and the same solution imported again.
+TEST_F(RealRuns, EachRunTellsTheWindowWhatItChanged) {
+    const auto changesOfLastRun = [this] {
+        EXPECT_FALSE(kit.prompts.summaries.empty());
+        return kit.prompts.summaries.empty() ? std::vector<std::string>{}
+                                             : kit.prompts.summaries.back().changeLines(3, "• ");
+    };
+    make().show();
+    exportDocument();
+    EXPECT_EQ(changesOfLastRun(),
+              std::vector<std::string>{"No había tablas de una exportación anterior con las que comparar."});
+    make().show();
+    exportDocument();
+    EXPECT_EQ(changesOfLastRun(), std::vector<std::string>{"Sin cambios respecto a las tablas anteriores."});
+
+    writeSoluc();
+    for (const char* expected : {"No había un resultado anterior de este documento con el que comparar.",
+                                 "Sin cambios respecto al resultado anterior de este documento."}) {
+        make().show();
+        kit.prompts.files = {documentText};
+        click("BImportar");
+        EXPECT_EQ(changesOfLastRun(), std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(kit.prompts.errors.isEmpty()) << kit.prompts.errors.join('\n').toStdString();
+}
+
 // A save that fails leaves nothing half-released: a second import in the same window finishes,
 // and the window then closes normally.
 TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {

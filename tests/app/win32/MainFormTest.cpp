@@ -222,6 +222,26 @@ TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunDidAndItsWarnings) {
     EXPECT_EQ(warnedIcon, LoadIconW(nullptr, IDI_WARNING));
 }
 
+// What the run changed comes after what it did, short: three names of each sort at most.
+TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunChangedWithAFewNames) {
+    run::RunSummary summary;
+    summary.run = "exportar";
+    summary.exchangeDir = "C:\\KTEMP";
+    summary.changes.emplace();
+    summary.changes->against = "a las tablas anteriores";
+    run::KindChanges teachers{"profesores", "Profesores", {}, {}, {}, {}};
+    for (const char* name : {"Sanz, Luis", "Vidal, Marta", "Ortiz, Juan", "Ruiz, Eva"}) teachers.added.add(name);
+    summary.changes->kinds = {teachers, {"aulas", "Aulas", {}, {}, {}, {}}};
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+    app::win32::finished(nullptr, summary);
+    EXPECT_EQ(driver.seen(), std::vector<std::string>{
+                                 "DuzezErozaraDiruzidu | Proceso finalizado\n\nCarpeta de intercambio: C:\\KTEMP\n\n"
+                                 "Cambios respecto a las tablas anteriores:\n"
+                                 "• Profesores: 4 altas (Sanz, Luis, Vidal, Marta, Ortiz, Juan, …).\n"
+                                 "• Sin cambios: aulas."});
+}
+
 // The question's buttons carry the model's words; the first is true, the other and the close box
 // false.
 TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
