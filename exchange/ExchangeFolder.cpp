@@ -2,7 +2,9 @@
 // an export's new set of tables: its hidden folder, the journal of its moves, their undoing.
 #include "exchange/ExchangeFolder.h"
 
+#include "exchange/HistoryStore.h"
 #include "exchange/TableCatalogue.h"
+#include "exchange/TableHistory.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 #include "platform/TemporaryNames.h"
@@ -199,7 +201,8 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use, std::unique_pt
 
 // Only what this program makes, and only now that no run of it holds the folder: the hidden
 // folders of exports and the temporary files, of this version and earlier ones, each by its exact
-// name; a hidden file of the user's that merely looks like one stays.
+// name (a hidden file of the user's that merely looks like one stays), and the history's copies
+// that a dead run left.
 void ExchangeFolder::cleanUpAfterDeadRuns() {
     bool undone = false;
     int removed = 0;
@@ -215,6 +218,8 @@ void ExchangeFolder::cleanUpAfterDeadRuns() {
             }
         }
     }
+    // A copy for the history that a dead run finished is kept; a part of one goes.
+    HistoryStore(m_dir / platform::pathFromUtf8(kTableHistoryFolder)).recoverInterrupted();
     if (undone)
         m_notes.push_back("Una exportación anterior se interrumpió mientras colocaba sus tablas; se "
                           "ha deshecho, y la carpeta de intercambio tiene otra vez las tablas de "
@@ -317,7 +322,8 @@ std::vector<ExchangeFolder::Move> ExchangeFolder::movesOfTheNewSet(const std::ve
     std::vector<Move> moves;
     std::string problem;
     for (const auto& entry : m_files->list(m_staging, problem)) {
-        if (entry.name.front() == '.' || entry.name.front() == '~') continue;
+        // The hidden folder's own files stay; the origin record is part of the set.
+        if ((entry.name.front() == '.' && entry.name != kOriginRecordFile) || entry.name.front() == '~') continue;
         moves.push_back({entry.name, true, {}});
         m_files->flush(m_staging / platform::pathFromUtf8(entry.name));
     }

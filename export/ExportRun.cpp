@@ -6,6 +6,7 @@
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
 #include "exchange/TableCatalogue.h"
+#include "exchange/TableHistory.h"
 #include "export/ExportSteps.h"
 #include "export/TableChanges.h"
 #include "platform/FileNames.h"
@@ -120,12 +121,14 @@ void runSteps(ExportContext& context, const fs::path& exchangeDir) {
 }
 
 // Every file the old set may have that the new one must not keep: the index files of the tables
-// without one, and JORNADAS.DBF.
+// without one, JORNADAS.DBF and the old set's origin record.
 std::vector<std::string> filesOfTheOldSet() {
     std::vector<std::string> files;
     for (const auto table : exchange::exchangeTablesInCreationOrder())
         for (auto& file : exchange::filesDeletedFirst(table)) files.push_back(std::move(file));
     files.push_back(std::string(exchange::tables::JORNADAS) + ".DBF");
+    // A record of the document the old set came from would misname the new one.
+    files.push_back(std::string(exchange::kOriginRecordFile));
     return files;
 }
 
@@ -227,7 +230,11 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
         summary.changes = compareTableSets(*exchangeDir, newSet);
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
+        // The set in the folder is copied whole before it is replaced, or nothing is replaced.
+        exchange::TableHistory history(*exchangeDir);
+        auto kept = history.prepare(folder);
         folder.putNewSetInPlace(filesOfTheOldSet());
+        if (kept.keep()) summary.historyFolder = history.folder();
     }
     frontEnd.showFinished(summary);
     return run::RunOutcome::Finished;

@@ -5,6 +5,7 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
+#include "exchange/ResultHistory.h"
 #include "exchange/TableCatalogue.h"
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
@@ -172,7 +173,13 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                                                  settings.hooks.disk, platform::fileNameOf(resultFile)) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
+    // The earlier result is copied whole before it is replaced, or nothing is replaced.
+    exchange::ResultHistory history(resultFile, settings.keptResults.empty()
+                                                    ? exchange::ResultHistory::defaultFolder()
+                                                    : settings.keptResults);
+    auto kept = history.prepare();
     document.xml().save(resultFile, settings.hooks.disk);
+    if (kept.keep()) summary.historyFolder = history.folder();
     summary.changes = earlier.compareWith(written, names);
     busy.end();
     summary.resultFile = resultFile;

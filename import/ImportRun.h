@@ -22,6 +22,8 @@ struct ImportSettings {
     // Where to write the printable timetable page; empty: no page.
     std::filesystem::path timetablePage;
     run::RunHooks hooks = {};  // a test's; none in the programs
+    // Where earlier results are kept; empty: exchange::ResultHistory::defaultFolder().
+    std::filesystem::path keptResults;
 };
 
 struct ImportResult {

@@ -171,6 +171,8 @@ std::optional<std::string> environment(const char* name);  // UTF-8; nothing whe
 std::filesystem::path homeFolder();
 // Where the user's own settings of programs go: $XDG_CONFIG_HOME or ~/.config; %APPDATA%.
 std::filesystem::path userSettingsFolder();
+// Where programs keep the user's own data: $XDG_DATA_HOME or ~/.local/share; %LOCALAPPDATA%.
+std::filesystem::path userDataFolder();
 std::uint32_t processId();
 
 // Where Horavia's exchange folder C:\KTEMP is on this system: C:\KTEMP itself on Windows; on

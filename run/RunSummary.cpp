@@ -64,6 +64,10 @@ std::vector<std::string> RunSummary::detailLines(bool withResultFile) const {
                         std::to_string(lessons) + (lessons == 1 ? " clase." : " clases."));
     }
     if (!timetableFile.empty()) lines.push_back("Horario para imprimir: " + platform::pathText(timetableFile));
+    if (!historyFolder.empty())
+        lines.push_back(run == "exportar"
+                            ? "Las tablas que había se han guardado en el historial (conjunto 1)."
+                            : "El resultado que había se ha guardado en el historial (resultado 1).");
     return lines;
 }
 
@@ -105,6 +109,7 @@ std::string RunSummary::json() const {
         out += ",\n  \"cambios\": " + changes->json();
         if (!changes->compared()) out += ",\n  \"cambios_nota\": " + jsonString(changes->nothingToCompare);
     }
+    if (!historyFolder.empty()) out += ",\n  \"historial\": " + jsonString(platform::pathText(historyFolder));
     out += ",\n  \"avisos\": [";
     for (std::size_t i = 0; i < warnings.size(); ++i) {
         const auto& w = warnings[i];

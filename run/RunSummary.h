@@ -53,6 +53,9 @@ struct RunSummary {
     std::filesystem::path timetableFile;      // import: the printable timetable page, when written
     std::int64_t teachers = 0;                // import: teacher groups in the result
     std::int64_t lessons = 0;                 // import: activities in the result
+    // Where what the run replaced (the earlier tables, the earlier result) was kept; empty when it
+    // replaced nothing.
+    std::filesystem::path historyFolder;
     std::vector<SummaryWarning> warnings;
     // What the run changed against what it replaced; nothing when the run did not compare.
     std::optional<ChangeReport> changes;

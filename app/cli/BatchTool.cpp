@@ -13,10 +13,11 @@ namespace {
 
 constexpr const char* kUsageLine =
     "Uso: DuzezErozaraDiruzidu-cli exportar|importar DOCUMENTO.xml [opciones]\n"
+    "     DuzezErozaraDiruzidu-cli historial | restaurar N [DOCUMENTO.xml] [--intercambio DIR]\n"
     "     DuzezErozaraDiruzidu-cli --version | --help";
 
 void printHelp(std::ostream& out) {
-    printLine(out, std::string(kUsageLine) + "\n\n" + kExportUsage + "\n" + kImportUsage + "\n" +
+    printLine(out, std::string(kUsageLine) + "\n\n" + kExportUsage + "\n" + kImportUsage + "\n" + kHistoryUsage + "\n" +
         "Carpeta de intercambio: --intercambio DIR; si no se indica, la variable de entorno\n"
 #ifdef _WIN32
         "KTEMP y, sin ella, C:\\KTEMP.\n\n"
@@ -53,7 +54,9 @@ int runBatchTool(const std::vector<std::string>& words, std::ostream& out, std::
     try {
         if (words[0] == "exportar") return exportCommand(args, console, hooks);
         if (words[0] == "importar") return importCommand(args, console, hooks);
-        return usageError(err, "Orden desconocida: " + words[0] + ". Use exportar o importar.");
+        if (words[0] == "historial") return historyCommand(args, console);
+        if (words[0] == "restaurar") return restoreCommand(args, console);
+        return usageError(err, "Orden desconocida: " + words[0] + ". Use exportar, importar, historial o restaurar.");
     } catch (const UsageError& e) {
         return usageError(err, e.what());
     } catch (const platform::RunError& e) {

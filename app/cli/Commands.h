@@ -90,8 +90,11 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
 // UsageError or platform::RunError.
 int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks);
 int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks);
+int historyCommand(const std::vector<std::string>& args, const Console& console);  // "historial"
+int restoreCommand(const std::vector<std::string>& args, const Console& console);  // "restaurar"
 
 extern const char* const kExportUsage;  // the lines of --help that describe each command
 extern const char* const kImportUsage;
+extern const char* const kHistoryUsage;  // historial and restaurar
 
 }  // namespace app::cli

@@ -79,7 +79,7 @@ int importCommand(const std::vector<std::string>& args, const Console& console, 
     ConsoleFrontEnd frontEnd(console);
     return reportRun(options.summaryFile, "importar", frontEnd, hooks.disk, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks};
+                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks, {}};
         if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });

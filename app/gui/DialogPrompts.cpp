@@ -2,6 +2,7 @@
 // title, the end of a finished run, and the frame dialog.
 #include "app/gui/DialogPrompts.h"
 
+#include "app/gui/HistoryDialog.h"
 #include "app/gui/Plantihoras.h"
 #include "app/gui/SpanishDialogs.h"
 #include "app/model/WindowTexts.h"
@@ -143,6 +144,24 @@ std::optional<QString> DialogPrompts::table(QWidget* parent, const QString& titl
 void DialogPrompts::askFrames(QWidget* parent, exportrun::FrameQuestion& question) {
     TPlantillas plantillas(question, *this, m_help, parent);
     plantillas.exec();
+}
+
+std::optional<std::size_t> DialogPrompts::history(QWidget* parent, const QString& intro, const QStringList& entries) {
+    HistoryDialog dialog(intro, entries, parent);
+    dialog.exec();
+    return dialog.chosen();
+}
+
+// Enter and Escape both answer no: the question stands before something that replaces files.
+bool DialogPrompts::confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    box.setObjectName("Confirmacion");
+    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* refuse = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    show(box);
+    return box.clickedButton() == accept;
 }
 
 }  // namespace app

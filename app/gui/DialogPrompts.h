@@ -19,6 +19,8 @@ public:
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
     void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
+    std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
 
 private:
     HelpViewer* m_help;

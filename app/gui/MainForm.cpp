@@ -116,6 +116,8 @@ void TMForm::buildControls() {
     connect(exchange, &QShortcut::activated, this, [this] { m_model.changeExchangeFolder(); });
     auto* reference = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(reference, &QShortcut::activated, this, [this] { m_model.changeReferenceTable(); });
+    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(history, &QShortcut::activated, this, [this] { m_model.showHistory(); });
     // Enter right after the start exports, as the default button promises; it does not quit.
     m_exportar->setFocus();
 }
@@ -231,6 +233,18 @@ std::string TMForm::showHelpContents() {
 
 std::string TMForm::showHelpContext(int context) {
     return m_services.help.showContext(context).toStdString();
+}
+
+std::optional<std::size_t> TMForm::chooseFromHistory(const std::string& intro,
+                                                     const std::vector<std::string>& entries) {
+    QStringList lines;
+    for (const auto& entry : entries) lines << QString::fromStdString(entry);
+    return m_services.prompts.history(this, QString::fromStdString(intro), lines);
+}
+
+bool TMForm::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    return m_services.prompts.confirm(this, QString::fromStdString(text), QString::fromStdString(yes),
+                                      QString::fromStdString(no));
 }
 
 }  // namespace app

@@ -7,7 +7,9 @@
 #include "run/RunSummary.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
@@ -36,6 +38,10 @@ public:
     virtual std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) = 0;
     // The time-frame dialog over `question`, shown once; the user's closing is left in it.
     virtual void askFrames(QWidget* parent, exportrun::FrameQuestion& question) = 0;
+    // The history dialog; the entry chosen to restore, nothing when it was closed.
+    virtual std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) = 0;
+    // A question with two buttons whose default is `no`; true for `yes`.
+    virtual bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
 };
 
 }  // namespace app

@@ -3,9 +3,11 @@
 #include "app/model/MainWindowModel.h"
 
 #include "app/model/CommandLine.h"
+#include "app/model/HistoryChoices.h"
 #include "app/model/ProfileWriter.h"
 #include "app/model/WindowTexts.h"
 #include "exchange/ExchangeFolder.h"
+#include "exchange/ResultHistory.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/FileNames.h"
 #include "platform/System.h"
@@ -230,6 +232,37 @@ void MainWindowModel::changeReferenceTable() {
     m_view.showMessage("Tabla de referencia de niveles y estudios: " + shown(referenceTable()));
 }
 
+void MainWindowModel::showHistory() {
+    if (m_running) return;
+    m_running = true;
+    try {
+        const HistoryChoices history(exchangeFolder(), keptResults());
+        if (history.choices().empty()) {
+            m_view.showMessage(history.emptyText());
+        } else if (const auto chosen = m_view.chooseFromHistory(history.intro(), history.lines());
+                   chosen && *chosen < history.choices().size()) {
+            const HistoryChoice& choice = history.choices()[*chosen];
+            if (m_view.confirm(history.confirmation(choice), "Restaurar", "Cancelar")) {
+                m_view.setBusy(true);
+                std::string done;
+                try {
+                    done = history.restore(choice);
+                } catch (...) {
+                    m_view.setBusy(false);
+                    throw;
+                }
+                m_view.setBusy(false);
+                m_view.showMessage(done);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        m_view.showError(std::string(run::messages::kOutOfMemory));
+    } catch (const std::exception& e) {
+        m_view.showError(e.what());
+    }
+    m_running = false;
+}
+
 std::filesystem::path MainWindowModel::exchangeFolder() const {
     switch (exchangeFolderSource()) {
     case FolderSource::Option: return *m_exchangeOption;
@@ -242,6 +275,10 @@ std::filesystem::path MainWindowModel::exchangeFolder() const {
 
 std::filesystem::path MainWindowModel::referenceTable() const {
     return m_settings.referenceTable().value_or(m_setup.bundledReferenceTable);
+}
+
+std::filesystem::path MainWindowModel::keptResults() const {
+    return m_setup.keptResults.empty() ? exchange::ResultHistory::defaultFolder() : m_setup.keptResults;
 }
 
 MainWindowModel::FolderSource MainWindowModel::exchangeFolderSource() const {
@@ -306,7 +343,7 @@ void MainWindowModel::runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd
     {
         ViewFrontEnd frontEnd(m_view, *this);
         try {
-            outcome = run(frontEnd, {m_archivoXML, exchangeFolder(), referenceTable()});
+            outcome = run(frontEnd, {m_archivoXML, exchangeFolder(), referenceTable(), keptResults()});
         } catch (const std::bad_alloc&) {
             failure = std::string(run::messages::kOutOfMemory);
         } catch (const std::exception& e) {

@@ -31,6 +31,7 @@ struct ModelSetup {
     std::optional<std::filesystem::path> ktemp;   // the KTEMP environment variable, when set
     std::filesystem::path settingsFile;           // the user's settings (UserSettings)
     OpenInSystem openInSystem;                    // empty: the system's (app::openInSystem)
+    std::filesystem::path keptResults;            // earlier results; empty: ResultHistory's default
 
     // The running program's: Horavia.ini beside it when its folder takes files, otherwise (an
     // installed program in a system folder) in the user's settings folder.
@@ -69,6 +70,9 @@ public:
     // folder, and the reference table of levels and studies.
     void changeExchangeFolder();
     void changeReferenceTable();
+    // The history of what the runs replaced (see the help): see it, and restore one of it after a
+    // question that names what will be replaced.
+    void showHistory();
 
     const std::filesystem::path& archivoXML() const { return m_archivoXML; }
     std::int32_t codigoResultado() const { return m_codigoResultado; }
@@ -76,6 +80,8 @@ public:
     // Where the next run works.
     std::filesystem::path exchangeFolder() const;
     std::filesystem::path referenceTable() const;
+    // Where imports keep the results they replace.
+    std::filesystem::path keptResults() const;
 
 private:
     class ViewFrontEnd;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -72,6 +73,14 @@ public:
     // the user.
     virtual std::string showHelpContents() = 0;
     virtual std::string showHelpContext(int context) = 0;
+
+    // The history dialog: `intro` above the list of `entries` (one line each); the entry the
+    // user chose to restore, nothing when the dialog was closed.
+    virtual std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                         const std::vector<std::string>& entries) = 0;
+    // A question with two answers whose default is the second (`no`): what Enter or a close
+    // answers is the harmless one. True for `yes`.
+    virtual bool confirm(const std::string& text, const std::string& yes, const std::string& no) = 0;
 };
 
 }  // namespace app

@@ -211,8 +211,10 @@ FinishedChoice finished(HWND owner, const run::RunSummary& summary) {
     return FinishedChoice::Close;
 }
 
-// A task dialog is the Windows message box whose buttons can carry any text.
-bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no) {
+namespace {
+
+int askTwo(HWND owner, const std::string& text, const std::string& yes, const std::string& no, int byDefault,
+           PCWSTR icon) {
     const std::wstring content = wide(text), yesText = wide(yes), noText = wide(no);
     const TASKDIALOG_BUTTON buttons[] = {{kQuestionYes, yesText.c_str()}, {kQuestionNo, noText.c_str()}};
     TASKDIALOGCONFIG config{};
@@ -220,15 +222,55 @@ bool question(HWND owner, const std::string& text, const std::string& yes, const
     config.hwndParent = owner;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_HICON_MAIN;
     config.pszWindowTitle = kTitle.c_str();
-    config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+    config.hMainIcon = LoadIconW(nullptr, icon);
     config.pszContent = content.c_str();
     config.cButtons = 2;
     config.pButtons = buttons;
-    config.nDefaultButton = kQuestionYes;
+    config.nDefaultButton = byDefault;
     config.pfCallback = questionEvent;
     int pressed = 0;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return false;
-    return pressed == kQuestionYes;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return kQuestionNo;
+    return pressed;
+}
+
+}  // namespace
+
+// A task dialog is the Windows message box whose buttons can carry any text.
+bool question(HWND owner, const std::string& text, const std::string& yes, const std::string& no) {
+    return askTwo(owner, text, yes, no, kQuestionYes, IDI_QUESTION) == kQuestionYes;
+}
+
+bool confirm(HWND owner, const std::string& text, const std::string& yes, const std::string& no) {
+    return askTwo(owner, text, yes, no, kQuestionNo, IDI_WARNING) == kQuestionYes;
+}
+
+// The entries are the task dialog's radio buttons: none is chosen at first, and Restaurar…
+// without a choice restores nothing.
+std::optional<std::size_t> history(HWND owner, const std::string& intro, const std::vector<std::string>& entries) {
+    const std::wstring content = wide(intro), title = wide(std::string(kApplicationTitle) + " - Historial");
+    std::vector<std::wstring> texts;
+    for (const auto& entry : entries) texts.push_back(wide(entry));
+    std::vector<TASKDIALOG_BUTTON> radios;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        radios.push_back({kHistoryFirstEntry + static_cast<int>(i), texts[i].c_str()});
+    const TASKDIALOG_BUTTON buttons[] = {{kHistoryRestore, L"Restaurar…"}, {kHistoryClose, L"Cerrar"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_NO_DEFAULT_RADIO_BUTTON | TDF_SIZE_TO_CONTENT;
+    config.pszWindowTitle = title.c_str();
+    config.pszContent = content.c_str();
+    config.cButtons = 2;
+    config.pButtons = buttons;
+    config.nDefaultButton = kHistoryClose;
+    config.cRadioButtons = static_cast<UINT>(radios.size());
+    config.pRadioButtons = radios.data();
+    int pressed = 0, radio = 0;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, &radio, nullptr)) || pressed != kHistoryRestore)
+        return std::nullopt;
+    if (radio < kHistoryFirstEntry || radio >= kHistoryFirstEntry + static_cast<int>(radios.size()))
+        return std::nullopt;
+    return static_cast<std::size_t>(radio - kHistoryFirstEntry);
 }
 
 std::optional<std::filesystem::path> chooseFolder(HWND owner, const std::string& title,

@@ -35,8 +35,9 @@ MForm::MForm(std::vector<std::string> arguments, FormServices services)
       m_model(*this, m_services.runs, std::move(arguments), m_services.setup) {
     ACCEL keys[] = {{FVIRTKEY, VK_F1, HelpKey},
                     {FVIRTKEY | FCONTROL, 'K', ExchangeFolderKey},
-                    {FVIRTKEY | FCONTROL, 'N', ReferenceTableKey}};
-    m_keys = CreateAcceleratorTableW(keys, 3);
+                    {FVIRTKEY | FCONTROL, 'N', ReferenceTableKey},
+                    {FVIRTKEY | FCONTROL, 'H', HistoryKey}};
+    m_keys = CreateAcceleratorTableW(keys, 4);
     createEmptyDialog(nullptr, wide(kMainCaption).c_str(), procedure, reinterpret_cast<LPARAM>(this));
 }
 
@@ -167,6 +168,7 @@ void MForm::command(int id) {
     case HelpKey: m_model.helpOnContext(); break;
     case ExchangeFolderKey: m_model.changeExchangeFolder(); break;
     case ReferenceTableKey: m_model.changeReferenceTable(); break;
+    case HistoryKey: m_model.showHistory(); break;
     default: break;  // Escape does not close the main window
     }
 }
@@ -199,6 +201,14 @@ FinishedChoice MForm::showFinished(const run::RunSummary& summary) { return fini
 
 bool MForm::askYesNo(const std::string& text, const std::string& yes, const std::string& no) {
     return question(m_window, text, yes, no);
+}
+
+std::optional<std::size_t> MForm::chooseFromHistory(const std::string& intro, const std::vector<std::string>& entries) {
+    return history(m_window, intro, entries);
+}
+
+bool MForm::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    return win32::confirm(m_window, text, yes, no);
 }
 
 std::optional<std::filesystem::path> MForm::chooseFolder(const std::string& title, const std::filesystem::path& start) {

@@ -97,6 +97,11 @@ std::filesystem::path userSettingsFolder() {
     return homeFolder() / ".config";
 }
 
+std::filesystem::path userDataFolder() {
+    if (auto data = environment("XDG_DATA_HOME"); data && data->front() == '/') return *data;
+    return homeFolder() / ".local" / "share";
+}
+
 std::uint32_t processId() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::filesystem::path horaviaExchangeFolder() {

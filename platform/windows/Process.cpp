@@ -194,6 +194,11 @@ std::filesystem::path userSettingsFolder() {
     return homeFolder() / L"AppData" / L"Roaming";
 }
 
+std::filesystem::path userDataFolder() {
+    if (auto localAppData = variable(L"LOCALAPPDATA"); !localAppData.empty()) return localAppData;
+    return homeFolder() / L"AppData" / L"Local";
+}
+
 std::uint32_t processId() { return GetCurrentProcessId(); }
 
 // Horavia's own fixed place. The variable KTEMP, which may move it, is looked at by the caller.

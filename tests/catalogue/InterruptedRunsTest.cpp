@@ -4,9 +4,12 @@
 // Whatever the moment, the exchange folder holds one whole set of tables, the earlier one or the
 // new one, and an earlier import result is there whole; the next run clears whatever the
 // interrupted one left.
+#include "exchange/HistoryStore.h"
 #include "support/Catalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <csignal>
 #include <cstdio>
@@ -22,6 +25,20 @@ FolderImage visibleImage(const fs::path& folder) {
     for (const auto& [name, bytes] : imageOf(folder))
         if (name.front() != '.') image[name] = bytes;
     return image;
+}
+
+// The newest set the exchange folder's history keeps; empty when it keeps none.
+FolderImage newestKeptSet(const fs::path& exchange) {
+    const auto entries = exchange::HistoryStore(exchange / ".dzd-historial").entries();
+    if (entries.empty() || entries.front().files.empty()) return {};
+    return imageOf(entries.front().file(entries.front().files.front()).parent_path());
+}
+
+// The history folder holds whole entries only (numbered folders), nothing a run was writing.
+void expectOnlyWholeEntries(const fs::path& exchange) {
+    std::error_code error;
+    for (fs::directory_iterator it(exchange / ".dzd-historial", error), end; !error && it != end; it.increment(error))
+        EXPECT_TRUE(std::regex_match(it->path().filename().string(), std::regex("[0-9]{8}"))) << it->path();
 }
 
 // Both complete sets, made by runs that were not interrupted.
@@ -107,7 +124,10 @@ TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClea
             if (how == "TERM") {
                 // Asked to stop, the run takes its temporary files with it; between its first and
                 // last rename it finishes them first.
-                EXPECT_EQ(hiddenEntries(exchange), std::vector<std::string>{});
+                // The history's folder stays, with whole copies only.
+                auto hidden = hiddenEntries(exchange);
+                std::erase(hidden, ".dzd-historial");
+                EXPECT_EQ(hidden, std::vector<std::string>{});
                 EXPECT_TRUE(left == earlier || left == newer);
             } else if (left != earlier && left != newer) {
                 ++mixedUntilTheNextRun;
@@ -119,7 +139,11 @@ TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClea
             EXPECT_EQ(next.status, 1);
             const FolderImage after = imageOf(exchange);
             EXPECT_TRUE(after == earlier || after == newer) << "a mixed or littered folder after the next run";
-            if (after == newer) ++newSetStood;
+            expectOnlyWholeEntries(exchange);
+            if (after == newer) {
+                ++newSetStood;
+                EXPECT_TRUE(newestKeptSet(exchange) == earlier) << "the set the new one replaced is kept";
+            }
         }
         EXPECT_GT(interrupted, 20) << "the run makes many changes; each is a place to end it";
         EXPECT_GT(newSetStood, 0) << "some ends come after the new set was in place";

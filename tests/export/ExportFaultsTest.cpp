@@ -4,6 +4,7 @@
 // independent reader (dbfread).
 #include "support/ExportFixture.h"
 
+#include "exchange/HistoryStore.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
 #include "support/FailingDisk.h"
@@ -132,7 +133,18 @@ TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
         if (message.empty()) {
             const auto found = readWithDbfread(dir);
             for (const auto& [table, dumped] : finished) EXPECT_EQ(found.at(table).rows, dumped.rows) << table;
-            EXPECT_EQ(imageOf(dir).size(), before.size());  // the nine tables and the index file
+            // The nine tables and the index file, and the history that keeps the earlier ones.
+            auto after = imageOf(dir);
+            EXPECT_EQ(after.erase(".dzd-historial"), 1u);
+            EXPECT_EQ(after.size(), before.size());
+            const auto kept = exchange::HistoryStore(dir / ".dzd-historial").entries();
+            ASSERT_EQ(kept.size(), 1u);
+            std::map<std::string, std::string> keptImage;
+            for (const auto& name : kept[0].files) {
+                std::ifstream in(kept[0].file(name), std::ios::binary);
+                keptImage[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+            EXPECT_EQ(keptImage, before) << "the set the export replaced is kept as it was";
             break;
         }
         std::smatch named;

@@ -48,7 +48,7 @@ Run runImport(const std::filesystem::path& document, const std::filesystem::path
     RecordingFrontEnd frontEnd;
     Run run;
     try {
-        run.result = importrun::runImport({document, exchangeDir, kFecha, {}}, frontEnd);
+        run.result = importrun::runImport({document, exchangeDir, kFecha, {}, {}, exchangeDir / "historial"}, frontEnd);
     } catch (const platform::RunError& e) {
         run.error = e.what();
     }

@@ -64,7 +64,7 @@ protected:
 
     run::RunSummary import() {
         RecordingFrontEnd frontEnd;
-        const auto result = importrun::runImport({m_document, m_dir.path(), [] { return std::string("fecha"); }, {}},
+        const auto result = importrun::runImport({m_document, m_dir.path(), [] { return std::string("fecha"); }, {}, {}, m_dir.path() / "historial"},
                                                  frontEnd);
         EXPECT_EQ(result.outcome, run::RunOutcome::Finished);
         EXPECT_TRUE(frontEnd.summary.changes);

@@ -18,11 +18,14 @@ using testsupport::ScratchFolder;
 
 const fs::path kCli = wintest::binFolder() / "converter-faults.exe";
 
-// Every entry of the folder, hidden ones included, with its bytes.
+// Every entry of the folder, hidden ones included, with its bytes; but the history of replaced
+// sets, which an export keeps on purpose (its own tests are in HistoryTest.cpp).
 std::map<std::string, std::string> imageOf(const fs::path& folder) {
     std::map<std::string, std::string> image;
     for (const auto& entry : fs::directory_iterator(folder))
-        image[platform::fileNameOf(entry.path())] = entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
+        if (platform::fileNameOf(entry.path()) != ".dzd-historial")
+            image[platform::fileNameOf(entry.path())] =
+                entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
     return image;
 }
 

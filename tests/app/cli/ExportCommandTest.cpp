@@ -51,7 +51,8 @@ TEST(ExportCommand, ASecondExportSaysWhatChanged) {
     const auto again = exportDocument(EXAMPLES_DIR "/instituto.xml");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.substr(again.out.find("PERIODOS (1 fila).\n")),
-              "PERIODOS (1 fila).\nSin cambios respecto a las tablas anteriores.\n");
+              "PERIODOS (1 fila).\nLas tablas que había se han guardado en el historial (conjunto 1).\n"
+              "Sin cambios respecto a las tablas anteriores.\n");
     EXPECT_NE(readAll(summary).find("    \"profesores\": {\"altas\": 0, \"bajas\": 0, \"modificaciones\": 0, "
                                     "\"ejemplos\": []},"),
               std::string::npos);
@@ -63,7 +64,8 @@ TEST(ExportCommand, ASecondExportSaysWhatChanged) {
     const auto run = exportDocument(document.string());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(run.out.find("PERIODOS (1 fila).\n")),
-              "PERIODOS (1 fila).\nCambios respecto a las tablas anteriores:\n"
+              "PERIODOS (1 fila).\nLas tablas que había se han guardado en el historial (conjunto 1).\n"
+              "Cambios respecto a las tablas anteriores:\n"
               "  Profesores: 1 alta (García López, Ana), 1 baja (García López, Ana).\n"
               "  Sin cambios: materias y actividades, aulas, cursos, grupos, asignaciones, tramos horarios.\n");
     EXPECT_NE(readAll(summary).find("    \"profesores\": {\"altas\": 1, \"bajas\": 1, \"modificaciones\": 0, "

@@ -93,6 +93,7 @@ TEST_F(ImportCommand, ASecondImportSaysWhatChanged) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.substr(again.out.find("Contiene")),
               "Contiene el horario de 1 profesor con 1 clase.\n"
+              "El resultado que había se ha guardado en el historial (resultado 1).\n"
               "Sin cambios respecto al resultado anterior de este documento.\n");
 
     writeSoluc(m_exchange.path(), {{"GLA", "1", "3", "0", "MAT", "1A", "", "A2"}});
@@ -100,6 +101,7 @@ TEST_F(ImportCommand, ASecondImportSaysWhatChanged) {
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_EQ(moved.out.substr(moved.out.find("Contiene")),
               "Contiene el horario de 1 profesor con 1 clase.\n"
+              "El resultado que había se ha guardado en el historial (resultado 1).\n"
               "Cambios respecto al resultado anterior de este documento:\n"
               "  Profesores: 1 modificación (1001).\n"
               // Without its slot, subject and group in the tables, the lesson is named by what it has.

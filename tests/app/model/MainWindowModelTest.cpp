@@ -35,7 +35,7 @@ struct MainWindowModel : ::testing::Test {
 
     // Creates the model and shows the window, as a window does at program start.
     app::ModelSetup setup{iniFile, folder / "NIVELEX.DBF", folder / "KTEMP", std::nullopt,
-                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini", {}};
+                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini", {}, folder / "datos"};
 
     app::MainWindowModel& start(std::vector<std::string> arguments = {}) {
         view = {};

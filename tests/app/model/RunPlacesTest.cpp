@@ -38,7 +38,7 @@ struct RunPlaces : ::testing::Test {
     fs::path horavia = folder / "wine" / "KTEMP";
     fs::path settingsFile = folder / "config" / "DuzezErozaraDiruzidu" / "DuzezErozaraDiruzidu.ini";
     app::ModelSetup setup{folder / "Horavia.ini", folder / "programa" / "NIVELEX.DBF", horavia, std::nullopt,
-                          settingsFile, {}};
+                          settingsFile, {}, folder / "datos"};
     apptest::ScriptedView view;
     apptest::ScriptedRuns runs;
     std::unique_ptr<app::MainWindowModel> model;

@@ -41,6 +41,18 @@ bool ScriptedPrompts::question(QWidget*, const QString& text, const QString&, co
     return answer;
 }
 
+std::optional<std::size_t> ScriptedPrompts::history(QWidget*, const QString&, const QStringList& entries) {
+    historyShown = entries;
+    if (historyChoices.empty()) return std::nullopt;
+    const std::size_t choice = historyChoices.front();
+    historyChoices.pop_front();
+    return choice;
+}
+
+bool ScriptedPrompts::confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+    return question(parent, text, yes, no);
+}
+
 namespace {
 
 std::optional<QString> next(std::deque<QString>& answers) {
@@ -91,6 +103,7 @@ FormKit::FormKit() : folder(makeTempFolder()), iniFile(folder / "Horavia.ini") {
     setup.bundledReferenceTable = folder / "NIVELEX.DBF";
     setup.horaviaExchangeFolder = folder / "KTEMP";
     setup.settingsFile = folder / "ajustes" / "DuzezErozaraDiruzidu.ini";
+    setup.keptResults = folder / "datos";
 }
 
 FormKit::~FormKit() {

@@ -43,6 +43,11 @@ public:
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
     void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
+    std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
+
+    std::deque<std::size_t> historyChoices;  // the history dialog's; none left: closed
+    QStringList historyShown;                // the entries of the last history dialog
 };
 
 class RecordingHelp : public app::HelpViewer {

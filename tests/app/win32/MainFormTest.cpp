@@ -3,6 +3,7 @@
 // answered by a DialogDriver while their loops run.
 #include "app/win32/DialogPrompts.h"
 #include "app/win32/MainForm.h"
+#include "exchange/ResultHistory.h"
 #include "model/support/ScriptedRuns.h"
 #include "model/support/TestFiles.h"
 #include "platform/RunError.h"
@@ -36,6 +37,7 @@ protected:
         setup.horaviaExchangeFolder = folder / "KTEMP";
         setup.ktemp = std::move(ktemp);
         setup.settingsFile = folder / "settings.ini";
+        setup.keptResults = folder / "datos";
         return std::make_unique<MForm>(std::move(arguments),
                                        app::win32::FormServices{runs, help, setup, [this] { ended = true; }});
     }
@@ -172,6 +174,42 @@ TEST_F(Win32MainForm, TheWindowsKeysReachTheModel) {
     EXPECT_EQ(driver.seen()[0], "DuzezErozaraDiruzidu | La carpeta de intercambio la indica la variable de entorno "
                                 "KTEMP: " + (folder / "de-ktemp").string() +
                                     ".\nPara elegir otra aquí, quite esa variable.");
+}
+
+// Ctrl+H: the history's task dialog lists the kept result; Restaurar… asks first, and the
+// question's Cancelar leaves the result, its Restaurar puts the kept one back.
+TEST_F(Win32MainForm, ControlHRestoresAKeptResultAfterTheQuestion) {
+    const auto result = folder / "ZuzezivedOvivizuhorario.xml";
+    apptest::writeFile(result, "primero");
+    {
+        exchange::ResultHistory history(result, folder / "datos");
+        auto keeping = history.prepare();
+        apptest::writeFile(result, "segundo");
+        keeping.keep();
+    }
+    auto form = makeForm({}, folder / "KTEMP");
+    ASSERT_TRUE(form->show());
+    for (const int answer : {app::win32::kQuestionNo, app::win32::kQuestionYes}) {
+        SCOPED_TRACE(answer);
+        SetForegroundWindow(form->handle());
+        wintest::DialogDriver driver;
+        driver.then("DuzezErozaraDiruzidu - Historial", [](HWND dialog) {
+                  wintest::press(dialog, app::win32::kHistoryFirstEntry);
+                  wintest::press(dialog, app::win32::kHistoryRestore);
+              })
+            .then("DuzezErozaraDiruzidu", [answer](HWND dialog) { wintest::press(dialog, answer); });
+        wintest::typeKey('H', true);
+        runLoop(*form, [&driver] { return driver.done(); });
+        ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
+        EXPECT_EQ(apptest::readFile(result), answer == app::win32::kQuestionYes ? "primero" : "segundo");
+        if (answer == app::win32::kQuestionYes) {
+            wintest::DialogDriver told;
+            told.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+            runLoop(*form, [&told] { return told.done(); });
+            ASSERT_TRUE(told.done());
+            EXPECT_NE(told.seen()[0].find(" restaurado en " + result.string()), std::string::npos) << told.seen()[0];
+        }
+    }
 }
 
 TEST_F(Win32MainForm, AHostHandleThatNamesNoWindowIsToldAndTheWindowStaysOnItsOwn) {

@@ -306,9 +306,17 @@ void expectOrderlyEnd(const ToolRun& run, const std::vector<fs::path>& folders) 
         EXPECT_NE(run.err, "") << "a run that stops says why";
     }
     for (const auto& folder : folders)
-        for (const auto& entry : fs::directory_iterator(folder))
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            // The history of replaced sets is kept on purpose, with whole entries only.
+            if (entry.path().filename() == ".dzd-historial") {
+                for (const auto& kept : fs::directory_iterator(entry.path()))
+                    EXPECT_TRUE(std::regex_match(kept.path().filename().string(), std::regex("[0-9]{8}")))
+                        << "a copy for the history left half-made: " << kept.path();
+                continue;
+            }
             EXPECT_NE(entry.path().filename().string().front(), '.')
                 << "temporary file left behind: " << entry.path();
+        }
 }
 
 void expectDocumented(const std::string& section, const std::vector<Row>& rows) {

@@ -107,4 +107,17 @@ std::string ScriptedView::showHelpContext(int context) {
     return helpProblem;
 }
 
+std::optional<std::size_t> ScriptedView::chooseFromHistory(const std::string& intro,
+                                                           const std::vector<std::string>& entries) {
+    calls.push_back("history " + std::to_string(entries.size()));
+    historyShown = {intro};
+    historyShown.insert(historyShown.end(), entries.begin(), entries.end());
+    return next(historyChoices);
+}
+
+bool ScriptedView::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    calls.push_back("confirm " + text + " [" + yes + "/" + no + "]");
+    return next(answers).value_or(false);
+}
+
 }  // namespace apptest

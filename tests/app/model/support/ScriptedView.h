@@ -52,6 +52,12 @@ public:
     void endProgram() override;
     std::string showHelpContents() override;
     std::string showHelpContext(int context) override;
+    std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                 const std::vector<std::string>& entries) override;
+    bool confirm(const std::string& text, const std::string& yes, const std::string& no) override;
+
+    std::deque<std::size_t> historyChoices;  // the history dialog's; none left: closed
+    std::vector<std::string> historyShown;   // the intro, then the entries, of the last history dialog
 };
 
 }  // namespace apptest
