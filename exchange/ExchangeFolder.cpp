@@ -3,6 +3,7 @@
 #include "exchange/ExchangeFolder.h"
 
 #include "exchange/HistoryStore.h"
+#include "exchange/TableCatalogue.h"
 #include "exchange/TableHistory.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
@@ -42,8 +43,18 @@ bool ofInterest(std::string_view name) {
     return extension == ".dbf" || extension == ".mdx";
 }
 
+// Exactly the name newSetFolder() gives: ".~dzd-exportando-<process>-<n>".
 bool isStagingName(std::string_view name) {
-    return name.size() > kStagingPrefix.size() && name.substr(0, kStagingPrefix.size()) == kStagingPrefix;
+    return name.size() > kStagingPrefix.size() && name.substr(0, kStagingPrefix.size()) == kStagingPrefix &&
+           platform::isProcessAndCounter(name.substr(kStagingPrefix.size()));
+}
+
+// The temporary files earlier versions wrote each table under: ".ASIGNOMT.DBF.<process>-<n>.tmp".
+bool isEarlierTableTemporary(std::string_view name) {
+    for (const auto table : exchangeTablesInCreationOrder())
+        for (const char* extension : {".DBF", ".MDX"})
+            if (platform::isEarlierTemporaryName(name, std::string(table) + extension)) return true;
+    return false;
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -165,6 +176,12 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use, std::unique_pt
                        platform::pathText(dir) + ". Espere a que termine y vuelva a intentarlo; no se "
                        "ha modificado nada.");
     case platform::FolderLock::Result::Failed:
+        if (const Kind there = files->kindOf(dir / kRunLockFile); there == Kind::Folder || there == Kind::Other)
+            throw platform::RunError("En la carpeta de intercambio " + platform::pathText(dir) + " hay " +
+                                     std::string(there == Kind::Folder ? "una carpeta" : "un enlace") +
+                                     " con el nombre del archivo de bloqueo de las conversiones, " +
+                                     std::string(kRunLockFile) + ", y el programa no lo sigue ni lo toca. "
+                                     "Bórrelo y vuelva a intentarlo; no se ha modificado nada.");
         // Where nobody may write, no export can run beside a reading run.
         if (use == Use::Reading && platform::isAccessDenied(lockError)) {
             ExchangeFolder folder(dir, std::move(files));
@@ -183,8 +200,9 @@ ExchangeFolder ExchangeFolder::take(const fs::path& dir, Use use, std::unique_pt
 }
 
 // Only what this program makes, and only now that no run of it holds the folder: the hidden
-// folders of exports and the temporary files, of this version and earlier ones, and the
-// history's copies that a dead run left.
+// folders of exports and the temporary files, of this version and earlier ones, each by its exact
+// name (a hidden file of the user's that merely looks like one stays), and the history's copies
+// that a dead run left.
 void ExchangeFolder::cleanUpAfterDeadRuns() {
     bool undone = false;
     int removed = 0;
@@ -195,7 +213,7 @@ void ExchangeFolder::cleanUpAfterDeadRuns() {
             if (isStagingName(name) && kind == Kind::Folder) {
                 undone = recoverAbandoned(path) || undone;
                 ++removed;
-            } else if (platform::isTemporaryName(name) && kind == Kind::File) {
+            } else if ((platform::isTemporaryName(name) || isEarlierTableTemporary(name)) && kind == Kind::File) {
                 if (m_files->removeIfAbandoned(path)) ++removed;
             }
         }
@@ -333,17 +351,42 @@ void ExchangeFolder::writeJournal(const std::vector<Move>& moves) {
     }
 }
 
+std::string ExchangeFolder::nonFileWhereTableGoes(const std::vector<std::string>& fileNames) const {
+    for (const auto& name : fileNames) {
+        for (const auto& path : variants(name)) {
+            const Kind kind = m_files->kindOf(path);
+            if (kind == Kind::File || kind == Kind::None) continue;
+            const Kind target = m_files->kindOf(path, true);
+            const std::string what = kind == Kind::Folder ? "una carpeta"
+                                     : target != Kind::Other ? "un enlace" : "algo que no es un archivo";
+            return "En la carpeta de intercambio " + platform::pathText(m_dir) + ", " +
+                   platform::pathText(path.filename()) + " es " + what + ", no una tabla, y el programa solo "
+                   "sustituye tablas. Cámbiele el nombre o quítelo de la carpeta de intercambio y vuelva "
+                   "a exportar." + std::string(kNoTableChanged);
+        }
+    }
+    return {};
+}
+
 void ExchangeFolder::putNewSetInPlace(const std::vector<std::string>& removed) {
     const fs::path staging = newSetFolder();
     const std::vector<Move> moves = movesOfTheNewSet(removed);
 
+    // Only tables go: a folder or a link that bears a table's name stays where it is.
+    std::vector<std::string> replaced;
+    for (const auto& move : moves) replaced.push_back(move.name);
+    if (const auto problem = nonFileWhereTableGoes(replaced); !problem.empty()) throw platform::RunError(problem);
     // Every file that goes is held, so that nobody else has it open while it is replaced.
     std::vector<std::unique_ptr<FolderFiles::Hold>> held;
     for (const auto& move : moves) {
         for (const auto& old : move.olds) {
             const fs::path path = m_dir / platform::pathFromUtf8(old);
-            if (m_files->kindOf(path, true) != Kind::File) continue;
-            auto hold = m_files->hold(path);
+            std::unique_ptr<FolderFiles::Hold> hold;
+            try {
+                hold = m_files->hold(path);
+            } catch (const platform::RunError& error) {
+                throw platform::RunError(error.what() + std::string(".") + std::string(kNoTableChanged));
+            }
             if (!hold)
                 throw platform::RunError("La tabla " + platform::pathText(path) +
                                " está en uso y no se puede sustituir." + std::string(kNoTableChanged));

@@ -68,6 +68,11 @@ public:
     // Lists the folder again, after the run changed it.
     void relist();
 
+    // The message for the first of `fileNames` ("PROFT.DBF", in any letter case here) that is
+    // here and is not a plain file (a folder, a link, a device): the user's, never moved or
+    // removed. Empty when there is none. The message ends saying that no table has changed.
+    std::string nonFileWhereTableGoes(const std::vector<std::string>& fileNames) const;
+
     // ---- An export's new set of tables
 
     // The hidden folder where the new tables are written, made at the first call; throws

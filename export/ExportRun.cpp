@@ -149,6 +149,13 @@ void incompleteRecords(exchange::ExchangeDocument& document, run::RunSummary& su
     }
 }
 
+// Every file name the export writes or removes.
+std::vector<std::string> filesOfTheSet() {
+    std::vector<std::string> files = filesOfTheOldSet();
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) files.push_back(std::string(table) + ".DBF");
+    return files;
+}
+
 void countRows(const fs::path& dir, run::RunSummary& summary) {
     for (const auto table : exchange::exchangeTablesInCreationOrder()) {
         summary.tables.push_back({std::string(table), dbf::Table::storedRecords(dir, std::string(table) + ".DBF")});
@@ -195,6 +202,8 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     // The folder first: a second run is refused at once, whatever stage this one is in.
     auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Writing,
                                                  settings.hooks.disk);
+    if (const auto problem = folder.nonFileWhereTableGoes(filesOfTheSet()); !problem.empty())
+        throw platform::RunError(problem);
     if (settings.hooks.readingDocument) settings.hooks.readingDocument();
     auto document = exchange::ExchangeDocument::load(settings.document);
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {

@@ -140,9 +140,8 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     }
 
     // What earlier imports that died left beside the result goes; only files of this program.
-    if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path()
-                                                                           : fs::path("."),
-                                                 settings.hooks.disk) > 0)
+    if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path() : fs::path("."),
+                                                 settings.hooks.disk, platform::fileNameOf(resultFile)) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
     // The earlier result is copied whole before it is replaced, or nothing is replaced.

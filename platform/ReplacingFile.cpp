@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr const char* kReadOnly = "es de solo lectura; si quiere que se sustituya, quítele antes esa marca";
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
@@ -16,6 +17,7 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 ReplacingFile::ReplacingFile(std::filesystem::path target, DiskFaults* faults)
     : m_target(std::move(target)), m_faults(faults) {
+    if (platform::isReadOnlyFile(m_target)) throw failure(kReadOnly);
     for (int attempt = 0;; ++attempt) {
         m_temporary = folderOf(m_target) / temporaryName();
         platform::Error error = 0;
@@ -47,6 +49,7 @@ RunError ReplacingFile::failure(const std::string& reason) const {
 
 void ReplacingFile::commit() {
     if (failed()) throw failure();
+    if (platform::isReadOnlyFile(m_target)) throw failure(kReadOnly);
     platform::copyPermissions(m_target, m_file);
     if (const platform::Error error = m_file.sync()) throw failure(platform::errorText(error));
     // Renamed while still held: a cleanup of abandoned files in the folder cannot take it.
@@ -58,12 +61,16 @@ void ReplacingFile::commit() {
     (void)platform::syncFolder(folderOf(m_target));  // the rename itself is on disk once the folder is
 }
 
-int ReplacingFile::removeAbandoned(const std::filesystem::path& folder, DiskFaults* faults) {
+int ReplacingFile::removeAbandoned(const std::filesystem::path& folder, DiskFaults* faults,
+                                   std::string_view earlierTarget) {
     int removed = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        if (!isTemporaryName(platform::fileNameOf(it->path()))) continue;
+        const std::string name = platform::fileNameOf(it->path());
+        if (!isTemporaryName(name) && !isEarlierTemporaryName(name, earlierTarget)) continue;
+        std::error_code status;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), status))) continue;
         if (platform::removeIfAbandoned(it->path(), faults)) ++removed;
     }
     return removed;

@@ -128,6 +128,11 @@ void markHidden(const std::filesystem::path& path);
 // that a file written anew under a temporary name can replace `model` unchanged in that respect.
 void copyPermissions(const std::filesystem::path& model, File& file);
 
+// A file marked read-only, which a replacing save must leave as it is: on Windows the file's
+// read-only attribute; on POSIX a file without any write permission (chmod a-w), or one this
+// user may not write. False when there is no such file.
+bool isReadOnlyFile(const std::filesystem::path& path);
+
 // Removes a file that a writer of this program holds open while it works (a temporary file) if
 // no live process holds it any more: its writer died. False when it is still in use or could
 // not be removed.
@@ -148,7 +153,8 @@ public:
     ~FolderLock();
 
     // Busy: another process (or another lock of this one) holds it. Failed: `error` says why
-    // the lock file could not be made.
+    // the lock file could not be made. A symbolic link (or any other thing that is not a plain
+    // file) in the lock file's place is never followed: that fails with the error of a link.
     static Result tryTake(const std::filesystem::path& lockFile, FolderLock& lock, Error& error);
     bool held() const;
     void release();

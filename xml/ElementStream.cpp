@@ -6,6 +6,8 @@
 #include "platform/RunError.h"
 #include "platform/System.h"
 #include "text/Cp1252.h"
+#include "xml/Allocation.h"
+#include "xml/AttributeLimit.h"
 #include "xml/GuardedReader.h"
 #include "xml/LibXml.h"
 #include "xml/XmlErrors.h"
@@ -177,11 +179,16 @@ void streamElements(const std::filesystem::path& file, ElementHandler& handler) 
 
     StreamState state{handler, {}, {}, {}, {}};
     ErrorScope scope(state.problem);
+    const MemoryWatch memory;
+    // Each piece is looked at before the parser has it: a tag with thousands of attributes
+    // would keep libxml2 busy for minutes.
+    AttributeScan attributes;
     std::vector<char> piece(kPiece);
     std::uint64_t offset = 0;
     std::size_t size = readPiece(opened, file, offset, piece);
     if (size == 0) state.problem.keep(0, 0, "el documento está vacío");
     refuseTextBeforeMarkup(piece, size, state.problem);
+    attributes.feed({piece.data(), size}, state.problem);
     if (state.problem.set) throw notValid(file, state.problem);
     xmlSAXHandler sax = handlers();
     ParserPtr ctxt(made(xmlCreatePushParserCtxt(&sax, nullptr, piece.data(), static_cast<int>(size),
@@ -191,9 +198,11 @@ void streamElements(const std::filesystem::path& file, ElementHandler& handler) 
     // The first piece went with the parser's creation, for it to tell the encoding.
     while (!state.thrown && !state.problem.set) {
         size = readPiece(opened, file, offset, piece);
+        if (attributes.feed({piece.data(), size}, state.problem)) break;
         if (xmlParseChunk(ctxt.get(), piece.data(), static_cast<int>(size), size == 0 ? 1 : 0) != 0 || size == 0) break;
     }
     if (state.thrown) std::rethrow_exception(state.thrown);
+    memory.check();
     if (!state.problem.set && !ctxt->wellFormed) state.problem.keep(0, 0, "no se ha podido leer");
     if (state.problem.set) throw notValid(file, state.problem);
 }

@@ -4,6 +4,8 @@
 
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "xml/Allocation.h"
+#include "xml/AttributeLimit.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/LibXml.h"
 #include "xml/XmlErrors.h"
@@ -19,6 +21,9 @@ namespace xml {
 namespace {
 
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+void ignoreGenericError(void*, const char*, ...) {}
+void ignoreStructuredError(void*, xmlErrorPtr) {}
 
 std::string readWholeFile(const std::filesystem::path& file) {
     const auto fail = [&](platform::Error error) {
@@ -113,7 +118,9 @@ struct ParserFree { void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtx
 
 DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
     FirstError problem;
+    if (tooManyAttributes(bytes, problem)) throw notValid(file, problem);
     ErrorScope scope(problem);
+    const MemoryWatch memory;
     std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(made(xmlNewParserCtxt()));
     ctxt->_private = &problem;
     ctxt->sax->entityDecl = refuseEntity;
@@ -122,6 +129,8 @@ DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
     ctxt->sax->cdataBlock = limitedCData;
     DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                  platform::pathText(file).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    // A parse that lost an allocation may still give a document, with something missing.
+    memory.check();
     if (!problem.set && doc == nullptr) problem.keep(0, 0, "no se ha podido leer");
     if (!problem.set && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities))
         problem.keep(0, 0, "declara entidades, y no se admiten entidades");
@@ -133,7 +142,12 @@ DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
 
 void prepareLibrary() {
     static const bool ready = [] {
+        watchLibraryAllocations();
         xmlInitParser();
+        // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
+        // text is read, say) in English on stderr; the adapter reports every failure itself.
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
         registerCp1252Encoding();
         xmlSetExternalEntityLoader(refuseExternalEntity);
         return true;

@@ -3,6 +3,7 @@
 #include "xml/XmlDocument.h"
 
 #include "platform/ReplacingFile.h"
+#include "xml/Allocation.h"
 #include "xml/LibXml.h"
 #include "xml/XmlDocumentImpl.h"
 #include "xml/XmlErrors.h"
@@ -31,11 +32,13 @@ void XmlDocument::save(const std::filesystem::path& file, platform::DiskFaults* 
     FirstError error;
     {
         ErrorScope scope(error);
+        const MemoryWatch memory;
         xmlSaveCtxtPtr save = xmlSaveToIO(writeOut, keepOpen, &out, encoding, options);
         if (save == nullptr) error.keep(0, 0, "no se puede escribir en la codificación " + std::string(encoding));
         const long saved = save ? xmlSaveDoc(save, impl.doc) : -1;
         const int closed = save ? xmlSaveClose(save) : -1;
         if (out.failed()) throw out.failure();
+        memory.check();
         if (saved < 0 || closed < 0) throw out.failure(error.set ? error.phrase : "error al escribir el XML");
     }
     out.commit();

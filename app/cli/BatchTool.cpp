@@ -26,7 +26,9 @@ void printHelp(std::ostream& out) {
 #endif
         "Estado de salida: 0 si el proceso finaliza (\"Proceso finalizado\" en la salida\n"
         "estándar); 1 si se detiene con un mensaje o un error (el texto en la salida de\n"
-        "errores); 2 si la orden está mal escrita.");
+        "errores); 2 si la orden está mal escrita o indica un archivo que no se puede\n"
+        "escribir (--resumen, --horario), sin haber hecho nada; 3 si el proceso finaliza y\n"
+        "deja sus tablas o su resultado, pero no se ha podido escribir el resumen.");
 }
 
 int usageError(std::ostream& err, const std::string& text) {

@@ -18,6 +18,9 @@ namespace app::cli {
 inline constexpr int kExitFinished = 0;
 inline constexpr int kExitStopped = 1;  // the run stopped with a message or failed
 inline constexpr int kExitUsage = 2;
+// The run finished and put its tables or its result in place, but the summary (--resumen) could
+// not be written: not 1, which says that nothing changed.
+inline constexpr int kExitFinishedWithoutSummary = 3;
 
 // A command line that cannot be run; the text says what is wrong (Spanish, UTF-8).
 struct UsageError : std::runtime_error {
@@ -47,6 +50,9 @@ public:
     bool goOnDespite(const run::Doubts& doubts) override;
 
     bool force = false;
+
+    // "Aviso: " and the text, with the warnings of a run.
+    void printWarning(const std::string& text) const;
 
     const std::optional<run::RunSummary>& summary() const { return m_summary; }
     const std::string& lastMessage() const { return m_lastMessage; }
@@ -78,7 +84,9 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
 
 // Runs `run` (true when it finished) and, when `summaryFile` is given (--resumen), writes there
 // the run's summary as JSON, or why it stopped (past `faults`, a test's, when there are any).
-// Returns the exit status; a RunError goes on up.
+// Returns the exit status; a RunError of the run goes on up. A summary that cannot be written is
+// a warning on the console's errors, and the status of a finished run then says so
+// (kExitFinishedWithoutSummary).
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
               ConsoleFrontEnd& frontEnd, platform::DiskFaults* faults, const std::function<bool()>& run);
 

@@ -37,6 +37,8 @@ bool ConsoleFrontEnd::goOnDespite(const run::Doubts& doubts) {
     return false;
 }
 
+void ConsoleFrontEnd::printWarning(const std::string& text) const { printLine(m_console.err, "Aviso: " + text); }
+
 std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
     if (option) return platform::pathFromUtf8(*option);
     return platform::defaultExchangeDir();
@@ -89,8 +91,18 @@ void writeSummaryFile(const std::filesystem::path& file, const std::string& json
 
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
               ConsoleFrontEnd& frontEnd, platform::DiskFaults* faults, const std::function<bool()>& run) {
+    // True when written (or not asked for). A failure here must not hide what the run did.
     const auto write = [&](const std::string& json) {
-        if (summaryFile) writeSummaryFile(platform::pathFromUtf8(*summaryFile), json, faults);
+        if (!summaryFile) return true;
+        try {
+            writeSummaryFile(platform::pathFromUtf8(*summaryFile), json, faults);
+            return true;
+        } catch (const platform::RunError& error) {
+            frontEnd.printWarning(std::string("no se ha escrito el resumen. ") + error.what());
+        } catch (const std::bad_alloc&) {
+            frontEnd.printWarning("no se ha escrito el resumen. " + std::string(run::messages::kOutOfMemory));
+        }
+        return false;
     };
     bool finished = false;
     try {
@@ -102,9 +114,13 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
         write(run::stoppedRunJson(command, std::string(run::messages::kOutOfMemory)));
         throw;
     }
-    if (finished && frontEnd.summary()) write(frontEnd.summary()->json());
-    else write(run::stoppedRunJson(command, frontEnd.lastMessage()));
-    return finished ? kExitFinished : kExitStopped;
+    if (!finished) {
+        write(run::stoppedRunJson(command, frontEnd.lastMessage()));
+        return kExitStopped;
+    }
+    const bool written = write(frontEnd.summary() ? frontEnd.summary()->json()
+                                                  : run::stoppedRunJson(command, frontEnd.lastMessage()));
+    return written ? kExitFinished : kExitFinishedWithoutSummary;
 }
 
 }  // namespace app::cli

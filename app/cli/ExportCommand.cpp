@@ -1,6 +1,7 @@
 // "exportar": the export run for scripts. The frames to use come from --marco options and go
 // with the run's settings: the run's frame question checks them before any table is touched.
 #include "app/cli/Commands.h"
+#include "app/cli/OutputFiles.h"
 
 #include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
@@ -118,6 +119,9 @@ int exportCommand(const std::vector<std::string>& args, const Console& console, 
                                   : platform::programFolder() / exchange::kReferenceTableFile;
     settings.frames = givenFrames(options);
     settings.hooks = hooks;
+    if (options.summaryFile)
+        checkOutputFiles({{"--resumen", platform::pathFromUtf8(*options.summaryFile), OutputKind::Summary}},
+                         {"exporta", settings.document, settings.exchangeDir, settings.referenceTable, {}});
     ExportFrontEnd frontEnd(console);
     return reportRun(options.summaryFile, "exportar", frontEnd, hooks.disk, [&] {
         return exportrun::runExport(settings, frontEnd) == run::RunOutcome::Finished;

@@ -1,6 +1,7 @@
 // "importar": the import run for scripts. On success the path of the result follows
 // "Proceso finalizado" on standard output, then what the run did.
 #include "app/cli/Commands.h"
+#include "app/cli/OutputFiles.h"
 #include "import/ImportRun.h"
 
 #include "platform/System.h"
@@ -63,6 +64,15 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+std::vector<OutputFile> outputFiles(const ImportOptions& options) {
+    std::vector<OutputFile> outputs;
+    if (options.summaryFile)
+        outputs.push_back({"--resumen", platform::pathFromUtf8(*options.summaryFile), OutputKind::Summary});
+    if (options.timetablePage)
+        outputs.push_back({"--horario", platform::pathFromUtf8(*options.timetablePage), OutputKind::TimetablePage});
+    return outputs;
+}
+
 }  // namespace
 
 int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
@@ -71,6 +81,9 @@ int importCommand(const std::vector<std::string>& args, const Console& console, 
         printLine(console.out, std::string("Uso:\n") + kImportUsage);
         return kExitFinished;
     }
+    checkOutputFiles(outputFiles(options), {"importa", platform::pathFromUtf8(options.document),
+                                            exchangeDirFrom(options.exchangeDir), {},
+                                            importrun::resultPathFor(platform::pathFromUtf8(options.document))});
     ConsoleFrontEnd frontEnd(console);
     frontEnd.force = options.force;
     return reportRun(options.summaryFile, "importar", frontEnd, hooks.disk, [&] {

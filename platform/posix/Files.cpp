@@ -159,6 +159,13 @@ void copyPermissions(const std::filesystem::path& model, File& file) {
     (void)::fchmod(fd, existing.st_mode & 07777);
 }
 
+bool isReadOnlyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 bool removeIfAbandoned(const std::filesystem::path& path, DiskFaults* faults) {
     Error error = 0;
     File file = File::openExisting(path, Sharing::Everyone, error);
@@ -193,9 +200,17 @@ FolderLock::Result FolderLock::tryTake(const std::filesystem::path& lockFile, Fo
                                        Error& error) {
     error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // O_NOFOLLOW: a link planted in the lock file's place would have the file made, or
+        // truncated, wherever it points.
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = errno;
+            return Result::Failed;
+        }
+        struct stat kind {};
+        if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            ::close(fd);
+            error = ELOOP;
             return Result::Failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -410,6 +410,12 @@ void copyPermissions(const fs::path& model, File& file) {
     SetFileInformationByHandle(handleOf(file.m_handle), FileBasicInfo, &basic, sizeof basic);
 }
 
+bool isReadOnlyFile(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // A live writer opened its temporary file without delete sharing, so the removal fails for as
 // long as it lives (this process's own writers included).
 bool removeIfAbandoned(const fs::path& path, DiskFaults* faults) {
@@ -441,9 +447,25 @@ bool FolderLock::held() const { return m_handle != kNoHandle; }
 FolderLock::Result FolderLock::tryTake(const fs::path& lockFile, FolderLock& lock, Error& error) {
     error = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
+        // A link (a reparse point) in the lock file's place is never followed: opened as itself,
+        // it is refused before anything is written through it.
+        const DWORD before = GetFileAttributesW(lockFile.c_str());
+        if (before != INVALID_FILE_ATTRIBUTES &&
+            (before & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+            error = ERROR_CANT_RESOLVE_FILENAME;
+            return Result::Failed;
+        }
         const HANDLE handle = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                           nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) &&
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+            CloseHandle(handle);
+            error = ERROR_CANT_RESOLVE_FILENAME;
+            return Result::Failed;
+        }
         if (handle != INVALID_HANDLE_VALUE) {
             lock.release();
             lock.m_handle = valueOf(handle);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,6 +124,39 @@ TEST(ElementStream, WhatTheHandlerThrowsStopsTheReadingAndComesOut) {
         },
         platform::RunError);
     EXPECT_EQ(stopper.seen, "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// A start tag whose attributes run over several pieces of the file is refused before libxml2
+// compares them with each other; one at the limit, split the same way, is read.
+TEST(ElementStream, AStartTagWithThousandsOfAttributesIsRefusedAcrossPieces) {
+    ScratchFolder dir;
+    const auto tag = [](int count) {
+        std::string text = "<?xml version=\"1.0\"?>\n<!-- a=b -->\n<SERVICIO";
+        for (int i = 0; i < count; ++i) text += " atributo_largo_" + std::to_string(i) + "=\"" + std::string(60, 'v') + "\"";
+        return text + "><dato>x</dato></SERVICIO>\n";
+    };
+    const auto huge = dir.write("huge.xml", tag(100000));
+    Recorder recorder;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        xml::streamElements(huge, recorder);
+        ADD_FAILURE() << "read";
+    } catch (const platform::RunError& e) {
+        EXPECT_EQ(std::string(e.what()), "El archivo XML " + huge.string() + " no es válido (línea 3, columna 1): "
+                                         "el elemento <SERVICIO> tiene más de 1000 atributos, y un documento de "
+                                         "intercambio tiene unos pocos");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(recorder.events.empty());
+
+    const auto atLimit = dir.write("limit.xml", tag(1000));  // about 90 KB: two pieces
+    Recorder read;
+    xml::streamElements(atLimit, read);
+    EXPECT_EQ(read.events.size(), 4u);
 }
 
 }  // namespace
