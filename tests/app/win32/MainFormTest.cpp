@@ -198,16 +198,16 @@ TEST_F(Win32MainForm, ControlHRestoresAKeptResultAfterTheQuestion) {
                   wintest::press(dialog, app::win32::kHistoryRestore);
               })
             .then("DuzezErozaraDiruzidu", [answer](HWND dialog) { wintest::press(dialog, answer); });
+        // The message that the result is back comes from inside the key's handler, so the same
+        // driver answers it.
+        if (answer == app::win32::kQuestionYes) driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
         wintest::typeKey('H', true);
         runLoop(*form, [&driver] { return driver.done(); });
         ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
         EXPECT_EQ(apptest::readFile(result), answer == app::win32::kQuestionYes ? "primero" : "segundo");
         if (answer == app::win32::kQuestionYes) {
-            wintest::DialogDriver told;
-            told.then("DuzezErozaraDiruzidu", wintest::acknowledge);
-            runLoop(*form, [&told] { return told.done(); });
-            ASSERT_TRUE(told.done());
-            EXPECT_NE(told.seen()[0].find(" restaurado en " + result.string()), std::string::npos) << told.seen()[0];
+            EXPECT_NE(driver.seen().back().find(" restaurado en " + result.string()), std::string::npos)
+                << driver.seen().back();
         }
     }
 }
