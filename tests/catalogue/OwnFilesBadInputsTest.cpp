@@ -236,6 +236,12 @@ TEST(BadInputs, FilesThatAreNotTheProgramsAreLeftAlone) {
     std::vector<Row> rows;
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.input);
+        // The sanitizers' runtime keeps file descriptors of its own (and needs one to check a
+        // virtual call), so with a handful of them the tool stops elsewhere, or in the runtime.
+        if (kSanitizedBuild && c.input.rfind("Too many open files", 0) == 0) {
+            rows.push_back({c.input, -1, "", "", true});
+            continue;
+        }
         ScratchFolder folder;
         const Places p{folder.path(), folder.path() / "centro" / "horario.xml",
                        folder.path() / "centro" / "ZuzezivedOvivizuhorario.xml", folder.path() / "KTEMP"};

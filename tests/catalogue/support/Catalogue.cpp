@@ -91,11 +91,23 @@ std::string cell(const std::string& text) {
     return out;
 }
 
-std::string markdownTable(const std::vector<Row>& rows) {
+// A row not run in this build is copied from `documented`, the section as the document has it.
+std::string markdownTable(const std::vector<Row>& rows, const std::string& documented) {
     std::string table = "| Input | Exit | Message | Left on disk |\n|---|---|---|---|\n";
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
+        if (row.notRun) {
+            const std::string start = "| " + cell(row.input) + " |";
+            for (std::size_t at = 0; at < documented.size();) {
+                const std::size_t end = documented.find('\n', at);
+                const std::string line = documented.substr(at, end == std::string::npos ? end : end - at + 1);
+                if (line.rfind(start, 0) == 0) table += line;
+                at = end == std::string::npos ? documented.size() : end + 1;
+            }
+            continue;
+        }
         table += "| " + cell(row.input) + " | " + std::to_string(row.status) + " | " +
                  cell(row.message) + " | " + cell(row.left) + " |\n";
+    }
     return table;
 }
 
@@ -340,7 +352,7 @@ void expectDocumented(const std::string& section, const std::vector<Row>& rows) 
     }
     const std::size_t start = from + begin.size();
     const std::string documented = document.substr(start, to - start);
-    const std::string actual = markdownTable(rows);
+    const std::string actual = markdownTable(rows, documented);
     const char* update = std::getenv("UPDATE_BAD_INPUTS");
     if (update != nullptr && std::string(update) == "1") {
         document.replace(start, to - start, actual);

@@ -75,7 +75,16 @@ struct Row {
     int status = -1;      // exit status of the tool
     std::string message;  // its message (standard error, or standard output when it finished)
     std::string left;     // what is left on disk
+    // Not run in this build: the document's row for `input` stands as it is.
+    bool notRun = false;
 };
+
+// True in a build with AddressSanitizer, whose runtime uses memory and file descriptors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
 
 // The message of a run: standard error when there is one, else standard output.
 std::string messageOf(const ToolRun& run);
