@@ -173,7 +173,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
     if (!exchangeDir) return run::RunOutcome::Stopped;
     auto folder = exchange::ExchangeFolder::take(*exchangeDir);
-    auto document = exchange::ExchangeDocument::load(settings.document);
+    auto document = exchange::ExchangeDocument::load(settings.document, exchange::exportReading());
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
         return run::RunOutcome::Stopped;

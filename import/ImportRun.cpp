@@ -1,6 +1,6 @@
 // The import run's frame: check the input, take the exchange folder, open the tables, read the
-// school year and the period, rebuild the document around the teacher schedules and save it
-// beside the input.
+// school year and the period, and write the result beside the input around the teacher
+// schedules, keeping the input's prolog.
 #include "import/ImportRun.h"
 
 #include "exchange/ExchangeDocument.h"
@@ -142,7 +142,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     BusyScope busy(frontEnd);
     auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Reading);
     auto tables = ImportTables::open(folder);
-    auto document = exchange::ExchangeDocument::load(settings.document);
+    auto document = exchange::ExchangeDocument::load(settings.document, exchange::importReading());
     const std::string schoolYear = schoolYearOf(document, settings.document);
     const auto periodos = folder.find(kPeriodosFile);
     if (!periodos) {
@@ -165,10 +165,6 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     page.setTeachers(teachers);
     page.readSlots(tables.table(exchange::tables::DIASHORAST));
     const std::string fecha = fechaOf(settings);
-    auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
-    ImportTally tally;
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page);
-    tables.close();
 
     const auto resultFile = resultPathFor(settings.document);
     // What earlier imports that died left beside the result goes; only files of this program.
@@ -176,7 +172,15 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                                                                            : fs::path(".")) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
                                     "que dejó junto al documento una importación que no terminó.", 0, {}});
-    document.xml().save(resultFile);
+    // Each teacher's group goes to the file as soon as it is made; the file takes the result's
+    // place only once it is whole.
+    xml::StreamWriter result(resultFile, document.prolog());
+    startResult(result, {fecha, schoolYear, teacherCount});
+    ImportTally tally;
+    appendTeacherSchedules(result, teachers, period, tables, tally, page);
+    endResult(result);
+    tables.close();
+    result.finish();
     busy.end();
     summary.resultFile = resultFile;
     summary.teachers = teacherCount;

@@ -19,8 +19,6 @@ namespace importrun {
 namespace {
 
 namespace fields = exchange::fields;
-using xml::XmlDocument;
-using xml::XmlNode;
 
 constexpr std::array<std::string_view, 11> kActivityValueNames = {
     "N_DIASEMANA", "X_TRAMO",  "X_DEPENDENCIA", "X_UNIDAD",  "X_OFERTAMATRIG", "X_MATERIAOMG",
@@ -35,34 +33,28 @@ std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text:
 
 class ScheduleWriter {
 public:
-    ScheduleWriter(XmlDocument& document, const PeriodDates& period, ExchangeLookups& lookups,
+    ScheduleWriter(xml::StreamWriter& result, const PeriodDates& period, ExchangeLookups& lookups,
                    ImportTally& tally, TimetableCollector& page)
-        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page) {}
+        : m_result(result), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page) {}
 
-    void appendTeacher(XmlNode horarios, std::int64_t number, const Teacher& teacher,
-                       const std::vector<Lesson>& lessons) {
-        auto group = newGroup(m_document, "HORARIO_REGULAR_PROFESOR_" + std::to_string(number));
-        group.setAttribute("registros", static_cast<std::int64_t>(lessons.size()));
-        horarios.appendChild(group);
-        appendValue(m_document, group, "X_EMPLEADO", teacher.xEmpleado);
-        appendValue(m_document, group, "F_TOMAPOS", teacher.fTomapos);
+    void appendTeacher(std::int64_t number, const Teacher& teacher, const std::vector<Lesson>& lessons) {
+        startGroup(m_result, "HORARIO_REGULAR_PROFESOR_" + std::to_string(number));
+        m_result.attribute("registros", static_cast<std::int64_t>(lessons.size()));
+        appendValue(m_result, "X_EMPLEADO", teacher.xEmpleado);
+        appendValue(m_result, "F_TOMAPOS", teacher.fTomapos);
         std::int64_t activity = 0;
         m_teacherIndex = static_cast<std::size_t>(number - 1);
-        for (const auto& lesson : lessons) appendActivity(group, ++activity, teacher, lesson);
-        // Nothing reads a finished group again: keep only the text it will be saved as, so that
-        // a district's result fits in memory.
-        group.freeze();
+        for (const auto& lesson : lessons) appendActivity(++activity, teacher, lesson);
+        m_result.endElement();
     }
 
 private:
-    void appendActivity(XmlNode teacherGroup, std::int64_t number, const Teacher& teacher,
-                        const Lesson& lesson) {
+    void appendActivity(std::int64_t number, const Teacher& teacher, const Lesson& lesson) {
         const ActivityValues values = valuesOf(teacher, lesson);
         m_page.addLesson(m_teacherIndex, lesson, values);
-        auto group = newGroup(m_document, "ACTIVIDAD_" + std::to_string(number));
-        teacherGroup.appendChild(group);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            appendValue(m_document, group, kActivityValueNames[i], values[i]);
+        startGroup(m_result, "ACTIVIDAD_" + std::to_string(number));
+        for (std::size_t i = 0; i < values.size(); ++i) appendValue(m_result, kActivityValueNames[i], values[i]);
+        m_result.endElement();
     }
 
     ActivityValues valuesOf(const Teacher& teacher, const Lesson& lesson) {
@@ -114,7 +106,7 @@ private:
             "). No se ha guardado el resultado.");
     }
 
-    XmlDocument& m_document;
+    xml::StreamWriter& m_result;
     const PeriodDates& m_period;
     ExchangeLookups& m_lookups;
     ImportTally& m_tally;
@@ -132,7 +124,7 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
     return teachers;
 }
 
-void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
+void appendTeacherSchedules(xml::StreamWriter& result,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
                             ImportTables& tables, ImportTally& tally, TimetableCollector& page) {
     std::unordered_set<std::string> abbreviations;
@@ -143,10 +135,9 @@ void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
                             tables.table(exchange::tables::DIASHORAST),
                             tables.table(exchange::tables::GRUPOST));
     for (const auto& row : lessons.unplaced()) tally.notPlaced.add(page.addUnplaced(row, lookups));
-    ScheduleWriter writer(document, period, lookups, tally, page);
+    ScheduleWriter writer(result, period, lookups, tally, page);
     std::int64_t number = 0;
-    for (const auto& teacher : teachers)
-        writer.appendTeacher(horarios, ++number, teacher, lessons.of(teacher.abrev));
+    for (const auto& teacher : teachers) writer.appendTeacher(++number, teacher, lessons.of(teacher.abrev));
 }
 
 }  // namespace importrun

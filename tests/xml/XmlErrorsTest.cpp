@@ -10,7 +10,6 @@
 
 namespace {
 
-using xml::XmlDocument;
 using testsupport::ScratchFolder;
 using xmltest::errorOf;
 
@@ -43,10 +42,12 @@ TEST(XmlDocument, AMalformedDocumentIsReportedWithItsLineAndColumn) {
     };
     ScratchFolder dir;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         const auto file = dir.write("bad.xml", c.content);
-        EXPECT_EQ(errorOf([&] { XmlDocument::load(file); }),
-                  "El archivo XML " + file.string() + " no es válido " + c.where + ": " + c.phrase);
+        for (const auto& reader : xmltest::readers()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + reader.name);
+            EXPECT_EQ(errorOf([&] { reader.read(file); }),
+                      "El archivo XML " + file.string() + " no es válido " + c.where + ": " + c.phrase);
+        }
     }
 }
 
