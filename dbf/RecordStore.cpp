@@ -106,6 +106,15 @@ void RecordStore::append(std::string_view row) {
     if (m_pending.size() >= kStoreBytes) store();
 }
 
+void RecordStore::checkRoomFor(std::uint64_t rows) const {
+    const std::uint64_t total = m_total + rows;
+    const std::uint64_t bytes = start(0) + total * std::uint64_t{recordLength()} + 1;  // the end marker
+    if (total <= std::numeric_limits<std::uint32_t>::max() && bytes <= g_maxTableBytes) return;
+    throw platform::RunError("La tabla " + name() + " tendría " + howMany(total, "fila", "filas") + " (" +
+                             std::to_string(bytes) + " bytes): pasaría de 2 GiB, el tamaño máximo de una "
+                             "tabla que leen los programas dBase.");
+}
+
 void RecordStore::replace(std::size_t number, std::string_view row) {
     char* inMemory = nullptr;
     if (number >= m_stored) {

@@ -206,6 +206,8 @@ bool Table::atEnd() const {
 
 std::int64_t Table::rowCount() const { return static_cast<std::int64_t>(impl().live.size()); }
 
+void Table::checkRoomFor(std::uint64_t rows) const { impl().store.checkRoomFor(rows); }
+
 
 bool Table::locate(std::string_view fieldList, const std::vector<std::string>& values) {
     Impl& t = impl();

@@ -26,9 +26,11 @@ auto* find(const Map& map, const Key& key) {
 const Assignment* ExchangeLookups::assignment(const std::string& casig, const std::string& cgrup) {
     if (!m_assignments) {
         m_assignments.emplace();
+        const int casig = m_asigt.fieldIndex(fields::CASIG), cgrup = m_asigt.fieldIndex(fields::CGRUP);
+        const int clave = m_asigt.fieldIndex(fields::CLAVE), claveCurso = m_asigt.fieldIndex(fields::CLAVECURSO);
         walk(m_asigt, [&](Table& row) {
-            m_assignments->try_emplace({row.text(fields::CASIG), row.text(fields::CGRUP)},
-                                       Assignment{row.text(fields::CLAVE), row.text(fields::CLAVECURSO)});
+            m_assignments->try_emplace({row.text(casig), row.text(cgrup)},
+                                       Assignment{row.text(clave), row.text(claveCurso)});
         });
     }
     return find(*m_assignments, TextPair{casig, cgrup});
@@ -37,9 +39,8 @@ const Assignment* ExchangeLookups::assignment(const std::string& casig, const st
 const std::string* ExchangeLookups::activity(const std::string& cod) {
     if (!m_activities) {
         m_activities.emplace();
-        walk(m_asignomt, [&](Table& row) {
-            m_activities->try_emplace(row.text(fields::COD), row.text(fields::CODTAREA));
-        });
+        const int cod = m_asignomt.fieldIndex(fields::COD), codtarea = m_asignomt.fieldIndex(fields::CODTAREA);
+        walk(m_asignomt, [&](Table& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
     }
     return find(*m_activities, cod);
 }
@@ -59,9 +60,8 @@ const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& ma
 const std::string* ExchangeLookups::unit(const std::string& abrev) {
     if (!m_units) {
         m_units.emplace();
-        walk(m_grupost, [&](Table& row) {
-            m_units->try_emplace(row.text(fields::ABREV), row.text(fields::CLAVE));
-        });
+        const int abrev = m_grupost.fieldIndex(fields::ABREV), clave = m_grupost.fieldIndex(fields::CLAVE);
+        walk(m_grupost, [&](Table& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
     }
     return find(*m_units, abrev);
 }

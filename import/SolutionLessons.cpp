@@ -10,16 +10,26 @@ namespace {
 
 namespace fields = exchange::fields;
 
-Lesson lessonAt(dbf::Table& soluc, std::int32_t day) {
+// SOLUC's fields by their place, found once for all its rows.
+struct SolucFields {
+    explicit SolucFields(const dbf::Table& soluc)
+        : prof(soluc.fieldIndex(fields::PROF)), dia(soluc.fieldIndex(fields::DIA)), hora(soluc.fieldIndex(fields::HORA)),
+          marco(soluc.fieldIndex(fields::MARCO)), asig(soluc.fieldIndex(fields::ASIG)),
+          codgrupo(soluc.fieldIndex(fields::CODGRUPO)), tarea(soluc.fieldIndex(fields::TAREA)),
+          aula(soluc.fieldIndex(fields::AULA)) {}
+    int prof, dia, hora, marco, asig, codgrupo, tarea, aula;
+};
+
+Lesson lessonAt(dbf::Table& soluc, const SolucFields& f, std::int32_t day) {
     Lesson lesson;
     lesson.day = day;
-    lesson.dia = soluc.text(fields::DIA);
-    lesson.hour = soluc.integer(fields::HORA);
-    lesson.marco = soluc.text(fields::MARCO);
-    lesson.asig = soluc.text(fields::ASIG);
-    lesson.codgrupo = soluc.text(fields::CODGRUPO);
-    lesson.tarea = soluc.text(fields::TAREA);
-    lesson.aula = soluc.text(fields::AULA);
+    lesson.dia = soluc.text(f.dia);
+    lesson.hour = soluc.integer(f.hora);
+    lesson.marco = soluc.text(f.marco);
+    lesson.asig = soluc.text(f.asig);
+    lesson.codgrupo = soluc.text(f.codgrupo);
+    lesson.tarea = soluc.text(f.tarea);
+    lesson.aula = soluc.text(f.aula);
     return lesson;
 }
 
@@ -29,18 +39,19 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc,
                                       const std::unordered_set<std::string>& teachers,
                                       ImportTally& tally) {
     SolutionLessons lessons;
+    const SolucFields f(soluc);
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
-        std::string abrev = soluc.text(fields::PROF);
+        std::string abrev = soluc.text(f.prof);
         if (!teachers.contains(abrev)) {
             tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(abrev)) + "»");
             continue;
         }
-        const std::int32_t day = soluc.integer(fields::DIA);
+        const std::int32_t day = soluc.integer(f.dia);
         if (day == 0) {
-            lessons.m_unplaced.push_back({std::move(abrev), soluc.text(fields::ASIG), soluc.text(fields::CODGRUPO)});
+            lessons.m_unplaced.push_back({std::move(abrev), soluc.text(f.asig), soluc.text(f.codgrupo)});
             continue;
         }
-        lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, day));
+        lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, f, day));
     }
     return lessons;
 }
