@@ -35,9 +35,9 @@ Lesson lessonAt(dbf::Table& soluc, const SolucFields& f, std::int32_t day) {
 
 }  // namespace
 
-SolutionLessons SolutionLessons::read(dbf::Table& soluc,
-                                      const std::unordered_set<std::string>& teachers,
-                                      ImportTally& tally) {
+SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+                                      ImportTally& tally,
+                                      const std::function<void(const UnplacedRow&)>& unplaced) {
     SolutionLessons lessons;
     const SolucFields f(soluc);
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
@@ -48,7 +48,7 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc,
         }
         const std::int32_t day = soluc.integer(f.dia);
         if (day == 0) {
-            lessons.m_unplaced.push_back({std::move(abrev), soluc.text(f.asig), soluc.text(f.codgrupo)});
+            unplaced({std::move(abrev), soluc.text(f.asig), soluc.text(f.codgrupo)});
             continue;
         }
         lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, f, day));

@@ -129,12 +129,17 @@ void appendTeacherSchedules(xml::StreamWriter& result,
                             ImportTables& tables, ImportTally& tally, TimetableCollector& page) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
-    const auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally);
     ExchangeLookups lookups(tables.table(exchange::tables::ASIGT),
                             tables.table(exchange::tables::ASIGNOMT),
                             tables.table(exchange::tables::DIASHORAST),
                             tables.table(exchange::tables::GRUPOST));
-    for (const auto& row : lessons.unplaced()) tally.notPlaced.add(page.addUnplaced(row, lookups));
+    // A solution may leave most rows without a day: each is named only while the warning or the
+    // page still wants it.
+    const auto lessons = SolutionLessons::read(
+        tables.table(exchange::tables::SOLUC), abbreviations, tally, [&](const UnplacedRow& row) {
+            if (tally.notPlaced.hasAllExamples() && !page.keepsLessons()) tally.notPlaced.addCounted();
+            else tally.notPlaced.add(page.addUnplaced(row, lookups));
+        });
     ScheduleWriter writer(result, period, lookups, tally, page);
     std::int64_t number = 0;
     for (const auto& teacher : teachers) writer.appendTeacher(++number, teacher, lessons.of(teacher.abrev));
