@@ -18,14 +18,17 @@ class ByteFile {
 public:
     // An existing file, for reading and writing when its permissions allow, else for reading.
     // With Sharing::Nobody no other program may have it open (where the system enforces that).
+    // Its writes go past `faults` when there are any: a test's full disk or size limit.
     static ByteFile openExisting(const std::filesystem::path& file,
-                                 platform::Sharing sharing = platform::Sharing::Everyone);
+                                 platform::Sharing sharing = platform::Sharing::Everyone,
+                                 platform::DiskFaults* faults = nullptr);
     // The same, but nothing when another program has the file open in a way that keeps us out
     // (Windows share modes), so that the caller can say the file is in use as it does for a lock.
     static std::optional<ByteFile> openUnlessInUse(const std::filesystem::path& file,
-                                                   platform::Sharing sharing = platform::Sharing::Everyone);
+                                                   platform::Sharing sharing = platform::Sharing::Everyone,
+                                                   platform::DiskFaults* faults = nullptr);
     // A file that must not exist yet, for writing.
-    static ByteFile createNew(const std::filesystem::path& file);
+    static ByteFile createNew(const std::filesystem::path& file, platform::DiskFaults* faults = nullptr);
 
     ByteFile(ByteFile&& other) noexcept = default;
     ByteFile& operator=(ByteFile&& other) noexcept = default;
@@ -39,6 +42,9 @@ public:
     bool tryLock(LockKind kind) { return m_file.tryLock(kind); }
 
     bool writable() const { return m_file.writable(); }
+    platform::DiskFaults* faults() const { return m_file.faults(); }
+    // The largest this file may grow: kMaxTableBytes, or less on a test's smaller disk.
+    std::uint64_t largestSize(std::uint64_t limit) const;
     const std::filesystem::path& path() const { return m_path; }
     std::uint64_t size() const;
 

@@ -1,7 +1,6 @@
 // Loading a table file and storing rows into it without ever leaving a broken table behind.
 #include "dbf/RecordStore.h"
 
-#include "dbf/Testing.h"
 #include "platform/RunError.h"
 
 #include <algorithm>
@@ -14,18 +13,11 @@ constexpr std::size_t kStoreBytes = 4 * 1024 * 1024;
 constexpr std::size_t kWindowBytes = 1024 * 1024;
 constexpr std::size_t kMaxHeaderBytes = 65535;
 
-std::uint64_t g_maxTableBytes = kMaxTableBytes;
-
 std::string howMany(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
-
-namespace testing {
-void limitTableSize(std::uint64_t bytes) { g_maxTableBytes = bytes; }
-void stopLimitingTableSize() { g_maxTableBytes = kMaxTableBytes; }
-}  // namespace testing
 
 RecordStore::RecordStore(ByteFile file) : m_file(std::move(file)) {
     m_fileEnd = m_file.size();
@@ -97,7 +89,7 @@ void RecordStore::startWriting() {
 
 void RecordStore::append(std::string_view row) {
     if (m_total == std::numeric_limits<std::uint32_t>::max() ||
-        start(m_total + 1) + 1 > g_maxTableBytes)
+        start(m_total + 1) + 1 > m_file.largestSize(kMaxTableBytes))
         throw platform::RunError("La tabla " + name() + " no admite más de " +
                        howMany(m_total, "fila", "filas") + ": con una más pasaría de 2 GiB, el "
                        "tamaño máximo de una tabla que leen los programas dBase.");
@@ -109,7 +101,7 @@ void RecordStore::append(std::string_view row) {
 void RecordStore::checkRoomFor(std::uint64_t rows) const {
     const std::uint64_t total = m_total + rows;
     const std::uint64_t bytes = start(0) + total * std::uint64_t{recordLength()} + 1;  // the end marker
-    if (total <= std::numeric_limits<std::uint32_t>::max() && bytes <= g_maxTableBytes) return;
+    if (total <= std::numeric_limits<std::uint32_t>::max() && bytes <= m_file.largestSize(kMaxTableBytes)) return;
     throw platform::RunError("La tabla " + name() + " tendría " + howMany(total, "fila", "filas") + " (" +
                              std::to_string(bytes) + " bytes): pasaría de 2 GiB, el tamaño máximo de una "
                              "tabla que leen los programas dBase.");

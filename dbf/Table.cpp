@@ -121,7 +121,8 @@ void Table::closeQuietly() noexcept {
 namespace {
 
 // The file of dir/tableName, opened and locked as `mode` asks.
-ByteFile openTableFile(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode) {
+ByteFile openTableFile(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode,
+                       platform::DiskFaults* faults) {
     std::string fileName(tableName);
     if (fileName.find('.') == std::string::npos) fileName += ".DBF";
     std::error_code error;
@@ -133,7 +134,8 @@ ByteFile openTableFile(const std::filesystem::path& dir, std::string_view tableN
     if (!found)
         throw platform::RunError("No existe la tabla " + fileName + " en la carpeta " + platform::pathText(dir) + ".");
     const bool exclusive = mode == OpenMode::Exclusive;
-    auto file = ByteFile::openUnlessInUse(*found, exclusive ? platform::Sharing::Nobody : platform::Sharing::Everyone);
+    auto file = ByteFile::openUnlessInUse(*found, exclusive ? platform::Sharing::Nobody : platform::Sharing::Everyone,
+                                          faults);
     if (!file || !file->tryLock(exclusive ? LockKind::Exclusive : LockKind::Shared))
         throw platform::RunError("La tabla " + platform::pathText(*found) + " está en uso y no se puede abrir" +
                        (exclusive ? " en exclusiva." : "."));
@@ -142,12 +144,13 @@ ByteFile openTableFile(const std::filesystem::path& dir, std::string_view tableN
 
 }  // namespace
 
-Table Table::open(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode) {
-    return Table(std::make_unique<Impl>(openTableFile(dir, tableName, mode)));
+Table Table::open(const std::filesystem::path& dir, std::string_view tableName, OpenMode mode,
+                  platform::DiskFaults* faults) {
+    return Table(std::make_unique<Impl>(openTableFile(dir, tableName, mode, faults)));
 }
 
 std::int64_t Table::storedRecords(const std::filesystem::path& dir, std::string_view tableName) {
-    RecordStore store(openTableFile(dir, tableName, OpenMode::Shared));
+    RecordStore store(openTableFile(dir, tableName, OpenMode::Shared, nullptr));
     const auto records = static_cast<std::int64_t>(store.records());
     store.close();
     return records;

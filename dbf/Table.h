@@ -1,6 +1,6 @@
 // A dBase table as the conversion steps see it: create from definitions, open, walk, read and
 // write fields by name, locate, filter. File headers, record layout, code pages and the index
-// file are known only inside stores/dbf/.
+// file are known only inside dbf/.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class DiskFaults;
+}
 
 namespace dbf {
 
@@ -58,13 +62,16 @@ class Table {
 public:
     // Writes the table's files from the definitions, replacing a table of that name (whatever the
     // letter case of the old files). The new files carry the upper-case name of def.fileName.
-    // The table is left closed and empty.
-    static void create(const std::filesystem::path& dir, const TableDef& def);
+    // The table is left closed and empty. Every change goes past `faults` when there are any
+    // (a test's failing disk).
+    static void create(const std::filesystem::path& dir, const TableDef& def,
+                       platform::DiskFaults* faults = nullptr);
 
     // Opens dir/tableName; ".DBF" is added when the name has no extension. Letter case of the
-    // file name does not matter. After opening, the first row is current.
+    // file name does not matter. After opening, the first row is current. Its writes go past
+    // `faults` when there are any (a test's full disk, or a smaller size limit than 2 GiB).
     static Table open(const std::filesystem::path& dir, std::string_view tableName,
-                      OpenMode mode = OpenMode::Shared);
+                      OpenMode mode = OpenMode::Shared, platform::DiskFaults* faults = nullptr);
 
     // The records the header of dir/tableName counts, deleted ones included, once the file is
     // checked to agree with it: without reading them. The tables this program writes hold no

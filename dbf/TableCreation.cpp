@@ -100,10 +100,11 @@ std::string indexesProblem(const TableDef& def) {
 class TemporaryFile {
 public:
     TemporaryFile(const std::filesystem::path& dir, std::string_view bytes,
-                  const std::filesystem::path& table) {
+                  const std::filesystem::path& table, platform::DiskFaults* faults)
+        : m_faults(faults) {
         m_path = dir / platform::temporaryName();
         try {
-            ByteFile file = ByteFile::createNew(m_path);
+            ByteFile file = ByteFile::createNew(m_path, m_faults);
             m_created = true;
             file.write(0, bytes);
         } catch (const platform::RunError& e) {
@@ -118,7 +119,7 @@ public:
     }
 
     void moveTo(const std::filesystem::path& target) {
-        if (const platform::Error error = platform::renameReplacing(m_path, target))
+        if (const platform::Error error = platform::renameReplacing(m_path, target, m_faults))
             throw platform::RunError("No se puede crear la tabla " + platform::pathText(target) + ": " +
                            platform::errorText(error));
         m_created = false;
@@ -126,11 +127,12 @@ public:
 
 private:
     void remove() {
-        (void)platform::removeFile(m_path);
+        (void)platform::removeFile(m_path, m_faults);
         m_created = false;
     }
 
     std::filesystem::path m_path;
+    platform::DiskFaults* m_faults;
     bool m_created = false;
 };
 
@@ -155,7 +157,7 @@ std::vector<ByteFile> holdOldFiles(const std::filesystem::path& dir,
 
 }  // namespace
 
-void Table::create(const std::filesystem::path& dir, const TableDef& given) {
+void Table::create(const std::filesystem::path& dir, const TableDef& given, platform::DiskFaults* faults) {
     const TableDef def = normalised(given);
     const auto target = dir / def.fileName;
     std::string problem = fieldsProblem(def);
@@ -169,9 +171,9 @@ void Table::create(const std::filesystem::path& dir, const TableDef& given) {
     const std::string indexName = stemOf(def.fileName) + ".MDX";
     const auto held = holdOldFiles(dir, {def.fileName, indexName}, target);
     const Date date = today();
-    TemporaryFile table(dir, headerBytes(def, date) + kEndOfFile, target);
+    TemporaryFile table(dir, headerBytes(def, date) + kEndOfFile, target, faults);
     if (!def.indexes.empty()) {
-        TemporaryFile index(dir, productionIndexBytes(def, date), target);
+        TemporaryFile index(dir, productionIndexBytes(def, date), target, faults);
         index.moveTo(dir / indexName);
     }
     table.moveTo(target);
@@ -186,7 +188,7 @@ void Table::create(const std::filesystem::path& dir, const TableDef& given) {
             return std::any_of(paths.begin(), paths.end(),
                                [&](const auto& path) { return platform::fileNameOf(path) == name; });
         };
-        if (stillThere(present) || stillThere(presentIndexes)) (void)platform::removeFile(old.path());
+        if (stillThere(present) || stillThere(presentIndexes)) (void)platform::removeFile(old.path(), faults);
     }
 }
 

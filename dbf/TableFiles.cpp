@@ -25,12 +25,12 @@ bool heldByAnotherOpener(const fs::path& file) {
 
 }  // namespace
 
-void deleteFileIgnoringCase(const fs::path& dir, std::string_view name) {
+void deleteFileIgnoringCase(const fs::path& dir, std::string_view name, platform::DiskFaults* faults) {
     for (const auto& path : platform::filesIgnoringCase(dir, name)) {
         if (heldByAnotherOpener(path)) continue;
         std::error_code error;
         if (fs::is_directory(fs::symlink_status(path, error))) continue;
-        (void)platform::removeFile(path);  // a failed deletion is not reported; creating then fails
+        (void)platform::removeFile(path, faults);  // a failed deletion is not reported; creating then fails
     }
 }
 

@@ -5,11 +5,17 @@
 #include <filesystem>
 #include <string_view>
 
+namespace platform {
+class DiskFaults;
+}
+
 namespace dbf {
 
 // Deletes every entry of `dir` whose name equals `name` ignoring case. A file that another
 // opener of this program holds (see Table) is left in place, and a failed deletion is not
-// reported: creating the table afterwards then fails with a clear error instead.
-void deleteFileIgnoringCase(const std::filesystem::path& dir, std::string_view name);
+// reported: creating the table afterwards then fails with a clear error instead. The deletions go
+// past `faults` when there are any.
+void deleteFileIgnoringCase(const std::filesystem::path& dir, std::string_view name,
+                            platform::DiskFaults* faults = nullptr);
 
 }  // namespace dbf

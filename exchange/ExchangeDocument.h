@@ -39,7 +39,7 @@ struct BlockReading {
     std::size_t positions = std::numeric_limits<std::size_t>::max();
 };
 
-// The blocks and positions that the export run and its frame question read (Parts 3.2 to 3.8).
+// The blocks and positions that the export run, its steps and its frame question read.
 const std::vector<BlockReading>& exportReading();
 // Those that the import run reads: the ones that name things for its warnings and page.
 const std::vector<BlockReading>& importReading();

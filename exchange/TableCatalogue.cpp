@@ -92,12 +92,12 @@ std::vector<std::string> filesDeletedFirst(std::string_view table) {
     return {std::string(table) + ".DBF", std::string(table) + ".MDX"};
 }
 
-void deleteTableFiles(const std::filesystem::path& dir, std::string_view table) {
-    for (const auto& file : filesDeletedFirst(table)) dbf::deleteFileIgnoringCase(dir, file);
+void deleteTableFiles(const std::filesystem::path& dir, std::string_view table, platform::DiskFaults* faults) {
+    for (const auto& file : filesDeletedFirst(table)) dbf::deleteFileIgnoringCase(dir, file, faults);
 }
 
-void createExchangeTable(const std::filesystem::path& dir, std::string_view table) {
-    dbf::Table::create(dir, exchangeTable(table));
+void createExchangeTable(const std::filesystem::path& dir, std::string_view table, platform::DiskFaults* faults) {
+    dbf::Table::create(dir, exchangeTable(table), faults);
 }
 
 const std::vector<TableComponent>& tableComponents() {

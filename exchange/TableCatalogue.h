@@ -102,11 +102,13 @@ const std::vector<std::string_view>& exchangeTablesInCreationOrder();
 // table is created anew: "X.DBF" then "X.MDX". PERIODOS has none (its creation replaces it).
 std::vector<std::string> filesDeletedFirst(std::string_view table);
 
-// Deletes those files in `dir` (any letter case).
-void deleteTableFiles(const std::filesystem::path& dir, std::string_view table);
+// Deletes those files in `dir` (any letter case); the deletions go past `faults` when there are any.
+void deleteTableFiles(const std::filesystem::path& dir, std::string_view table,
+                      platform::DiskFaults* faults = nullptr);
 
 // Creates the exchange table anew in `dir` from its layout (replacing it), left closed.
-void createExchangeTable(const std::filesystem::path& dir, std::string_view table);
+void createExchangeTable(const std::filesystem::path& dir, std::string_view table,
+                         platform::DiskFaults* faults = nullptr);
 
 // The main window's table components: which table each opens, and whether exclusively.
 struct TableComponent {

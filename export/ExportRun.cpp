@@ -5,11 +5,15 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangeFolder.h"
-#include "exchange/StagedTables.h"
+#include "exchange/ExportOrigin.h"
 #include "exchange/TableCatalogue.h"
+#include "exchange/TableHistory.h"
 #include "export/ExportSteps.h"
+#include "export/TableChanges.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
+#include "run/BusyScope.h"
+#include "text/LetterCase.h"
 
 #include <system_error>
 
@@ -18,13 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kNothingChanged = " No se ha modificado ninguna tabla.";
-
 // "no se ha modificado ninguna tabla.", to follow a sentence after a semicolon.
 std::string lowerFirst(std::string_view sentence) {
     std::string text(sentence.substr(1));
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
+    return text::LowerAscii(text.substr(0, 1)) + text.substr(1);
 }
 
 struct NamedStep {
@@ -39,16 +40,6 @@ constexpr NamedStep kSteps[] = {
     {"ExportarTramos", ExportarTramos},
 };
 
-class BusyScope {
-public:
-    explicit BusyScope(FrontEnd& frontEnd) : m_frontEnd(frontEnd) { m_frontEnd.setBusy(true); }
-    ~BusyScope() { m_frontEnd.setBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    FrontEnd& m_frontEnd;
-};
 
 bool isRegularFile(const fs::path& file) {
     std::error_code error;
@@ -69,18 +60,45 @@ std::string documentProblem(exchange::ExchangeDocument& document, const fs::path
     if (!document.hasRoot())
         return "El archivo " + platform::pathText(file) +
                " no es un documento de intercambio de Veltrana: su elemento raíz no es "
-               "SERVICIO. No se ha modificado ninguna tabla.";
+               "SERVICIO." + std::string(exchange::kNoTableChanged);
     if (document.records(exchange::blocks::JORNADAS_ESCOLARES).empty())
         return "El documento " + platform::pathText(file) +
-               " no tiene ningún marco horario (bloque JORNADAS_ESCOLARES). No se ha modificado "
-               "ninguna tabla.";
+               " no tiene ningún marco horario (bloque JORNADAS_ESCOLARES)." +
+               std::string(exchange::kNoTableChanged);
     return {};
+}
+
+// The frames the run applies: those the settings name, the only one, or those the user chooses,
+// asked again after every closing the question refused. Nothing when the run stops instead,
+// after saying why; `stopped` then says how it ends.
+std::optional<FrameSelection> chooseFrames(FrameQuestion& question, const ExportSettings& settings,
+                                           FrontEnd& frontEnd, run::RunOutcome& stopped) {
+    if (settings.frames) {
+        question.answer(*settings.frames);
+    } else if (!question.offersChoice()) {
+        return question.onlyFrame();
+    } else {
+        do {
+            question.open();
+            frontEnd.askFrames(question);
+        } while (question.state() == FrameQuestion::State::Refused);
+    }
+    if (question.state() == FrameQuestion::State::Chosen) return question.selection();
+    if (question.state() == FrameQuestion::State::Stopped) {
+        frontEnd.showMessage(question.stopMessage());
+        stopped = run::RunOutcome::Stopped;
+    } else {
+        frontEnd.showMessage("Exportación cancelada: no se ha elegido ningún marco horario." +
+                             std::string(exchange::kNoTableChanged));
+        stopped = run::RunOutcome::Cancelled;
+    }
+    return std::nullopt;
 }
 
 // `text` as a sentence followed by the one that says no table changed.
 std::string nothingChanged(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
-    return text + std::string(kNothingChanged);
+    return text + std::string(exchange::kNoTableChanged);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -104,12 +122,14 @@ void runSteps(ExportContext& context, const fs::path& exchangeDir) {
 }
 
 // Every file the old set may have that the new one must not keep: the index files of the tables
-// without one, and JORNADAS.DBF.
+// without one, JORNADAS.DBF and the old set's origin record.
 std::vector<std::string> filesOfTheOldSet() {
     std::vector<std::string> files;
     for (const auto table : exchange::exchangeTablesInCreationOrder())
         for (auto& file : exchange::filesDeletedFirst(table)) files.push_back(std::move(file));
     files.push_back(std::string(exchange::tables::JORNADAS) + ".DBF");
+    // A record of the document the old set came from would misname the new one.
+    files.push_back(std::string(exchange::kOriginRecordFile));
     return files;
 }
 
@@ -127,6 +147,13 @@ void incompleteRecords(exchange::ExchangeDocument& document, run::RunSummary& su
                     "1 registro de " + name + " tiene menos de dos datos y no se ha usado",
                     " registros de " + name + " tienen menos de dos datos y no se han usado");
     }
+}
+
+// Every file name the export writes or removes.
+std::vector<std::string> filesOfTheSet() {
+    std::vector<std::string> files = filesOfTheOldSet();
+    for (const auto table : exchange::exchangeTablesInCreationOrder()) files.push_back(std::string(table) + ".DBF");
+    return files;
 }
 
 void countRows(const fs::path& dir, run::RunSummary& summary) {
@@ -170,9 +197,14 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
         frontEnd.showMessage(std::string(kNivelexNoEncontrado) + "\n" + platform::pathText(settings.referenceTable));
         return run::RunOutcome::Stopped;
     }
-    const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(kNothingChanged));
+    const auto exchangeDir = run::usableExchangeFolder(settings.exchangeDir, frontEnd, "; " + lowerFirst(exchange::kNoTableChanged));
     if (!exchangeDir) return run::RunOutcome::Stopped;
-    auto folder = exchange::ExchangeFolder::take(*exchangeDir);
+    // The folder first: a second run is refused at once, whatever stage this one is in.
+    auto folder = exchange::ExchangeFolder::take(*exchangeDir, exchange::ExchangeFolder::Use::Writing,
+                                                 settings.hooks.disk);
+    if (const auto problem = folder.nonFileWhereTableGoes(filesOfTheSet()); !problem.empty())
+        throw platform::RunError(problem);
+    if (settings.hooks.readingDocument) settings.hooks.readingDocument();
     auto document = exchange::ExchangeDocument::load(settings.document, exchange::exportReading());
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
@@ -180,26 +212,32 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     }
     if (const auto problem = referenceTableProblem(settings.referenceTable); !problem.empty())
         throw platform::RunError(nothingChanged(problem));
-    auto frames = decideFrames(document, settings.document, frontEnd);
-    if (!frames.frames) {
-        frontEnd.showMessage(frames.stopMessage);
-        return frames.cancelled ? run::RunOutcome::Cancelled : run::RunOutcome::Stopped;
-    }
+    FrameQuestion question(document, settings.document);
+    run::RunOutcome stopped = run::RunOutcome::Stopped;
+    auto frames = chooseFrames(question, settings, frontEnd, stopped);
+    if (!frames) return stopped;
 
     run::RunSummary summary;
     summary.run = "exportar";
     summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
     {
-        BusyScope busy(frontEnd);
-        exchange::StagedTables staged(folder);
-        ExportContext context(document, staged.dir(), settings.referenceTable,
-                              std::move(*frames.frames), summary);
+        run::BusyScope busy(frontEnd);
+        const auto& newSet = folder.newSetFolder();
+        ExportContext context(document, newSet, settings.referenceTable, std::move(*frames), summary,
+                              settings.hooks.disk);
         runSteps(context, *exchangeDir);
-        countRows(staged.dir(), summary);
+        countRows(newSet, summary);
+        // The import tells by this record whether it is given the document these tables came from.
+        exchange::ExportOrigin::of(settings.document).writeInto(newSet, settings.hooks.disk);
+        summary.changes = compareTableSets(*exchangeDir, newSet);
         for (auto& warning : context.tally.warnings()) summary.warnings.push_back(std::move(warning));
         incompleteRecords(document, summary);
-        staged.commit(filesOfTheOldSet());
+        // The set in the folder is copied whole before it is replaced, or nothing is replaced.
+        exchange::TableHistory history(*exchangeDir);
+        auto kept = history.prepare(folder);
+        folder.putNewSetInPlace(filesOfTheOldSet());
+        if (kept.keep()) summary.historyFolder = history.folder();
     }
     frontEnd.showFinished(summary);
     return run::RunOutcome::Finished;

@@ -2,40 +2,42 @@
 // builds its timetable on.
 #pragma once
 
+#include "export/FrameQuestion.h"
 #include "run/RunFrontEnd.h"
+#include "run/RunHooks.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace exchange {
+class ExchangeDocument;
+}
 
 namespace exportrun {
 
 inline constexpr std::string_view kNivelexNoEncontrado =
     "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale DUZEZEROZARADIRUZIDU";
 
-// What the time-frame question gave back: the closing check's two results, or that the user
-// gave up (the run then stops).
-struct FrameAnswer {
-    bool cancelled = false;
-    bool eleccionValida = false;
-    std::string marcosElegidos;  // cp1252, one 10-character piece per chosen frame
-    // The chosen frame records by their place in the document, from 0, when the question knows
-    // them (the list of the dialog does): they tell apart records that share a code.
-    std::vector<std::size_t> positions;
-};
-
 class FrontEnd : public virtual run::RunFrontEnd {
 public:
-    // Asks which one or two frames of the document to use; called only when the document holds
-    // two or more, and again after every answer that is not valid.
-    virtual FrameAnswer askFrames(const std::filesystem::path& document) = 0;
+    // Lets the user answer the frame question (the Plantillas dialog). Called, after
+    // question.open(), only when the document holds two or more frames and the settings name
+    // none, and again after every closing the question refused. Returning with the question
+    // still open gives the choice up.
+    virtual void askFrames(FrameQuestion& question) = 0;
 };
 
 struct ExportSettings {
     std::filesystem::path document;        // ArchivoXML
     std::filesystem::path exchangeDir;     // Horavia's C:\KTEMP
     std::filesystem::path referenceTable;  // NIVELEX.DBF, normally beside the program
+    // Frames named beforehand (the batch tool's options): the question is answered with them,
+    // whatever the number of frames, and nobody is asked.
+    std::optional<GivenFrames> frames = std::nullopt;
+    run::RunHooks hooks = {};              // a test's; none in the programs
 };
 
 // What keeps `file` from serving as the reference table (missing, a folder, damaged, without a

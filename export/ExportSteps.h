@@ -4,30 +4,17 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "export/ExportRun.h"
+#include "export/FrameSelection.h"
 #include "export/UsedCodes.h"
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace exportrun {
-
-// The codes of the chosen frames, and the chosen frame records by their place in the document.
-// A second code exists only when two frames were chosen, so with one frame a slot or frame
-// record without a code is not taken for a second frame.
-struct ChosenFrames {
-    std::string first;
-    std::optional<std::string> second;
-    std::vector<std::size_t> records;  // in document order
-
-    bool isFirst(const std::string& code) const { return code == first; }
-    bool isSecond(const std::string& code) const { return second && code == *second; }
-    bool contains(const std::string& code) const { return isFirst(code) || isSecond(code); }
-};
 
 // What the steps could not carry over to the tables, for the run's summary.
 struct ExportTally {
@@ -41,34 +28,25 @@ struct ExportTally {
 // One run's state. The lists are made for every run, so a run after a failed one starts clean.
 struct ExportContext {
     ExportContext(exchange::ExchangeDocument& document, std::filesystem::path tablesDir,
-                  std::filesystem::path referenceTable, ChosenFrames frames,
-                  run::RunSummary& summary)
+                  std::filesystem::path referenceTable, FrameSelection frames,
+                  run::RunSummary& summary, platform::DiskFaults* faults = nullptr)
         : document(document),
           exchangeDir(std::move(tablesDir)),
           referenceTable(std::move(referenceTable)),
           frames(std::move(frames)),
-          summary(summary) {}
+          summary(summary),
+          faults(faults) {}
 
     exchange::ExchangeDocument& document;
     std::filesystem::path exchangeDir;  // where the steps write: the new set, not yet in place
     std::filesystem::path referenceTable;
-    ChosenFrames frames;
+    FrameSelection frames;
     run::RunSummary& summary;
+    platform::DiskFaults* faults;  // what the tables' writes go past; a test's, or none
     ExportTally tally;
     UsedCodes codigosUsados{UsedCodes::LetterCase::Counts};
     std::unordered_set<std::string> nombresUsados;  // upper-cased subject names, case counts
 };
-
-// The frames the run applies, or the message with which it stops instead: the user gave up the
-// question, a chosen code names two frame records and the question did not say which, or the
-// two chosen records have one code. Asks only with two or more frames.
-struct FrameDecision {
-    std::optional<ChosenFrames> frames;
-    std::string stopMessage;  // UTF-8
-    bool cancelled = false;   // the user closed the question without choosing
-};
-FrameDecision decideFrames(exchange::ExchangeDocument& document,
-                           const std::filesystem::path& documentFile, FrontEnd& frontEnd);
 
 void ExportarMaterias(ExportContext& context);
 void ExportarActividades(ExportContext& context);

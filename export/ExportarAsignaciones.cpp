@@ -109,11 +109,11 @@ std::vector<AssignedSubject> assignedSubjects(ExportContext& context,
 
 void ExportarAsignaciones(ExportContext& context) {
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::ASIGT);
-    exchange::createExchangeTable(dir, exchange::tables::ASIGT);
-    auto asigt = Table::open(dir, "ASIGT.DBF");
-    auto grupost = Table::open(dir, exchange::tables::GRUPOST, dbf::OpenMode::Exclusive);
-    auto asignomt = Table::open(dir, exchange::tables::ASIGNOMT, dbf::OpenMode::Exclusive);
+    exchange::deleteTableFiles(dir, exchange::tables::ASIGT, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::ASIGT, context.faults);
+    auto asigt = Table::open(dir, "ASIGT.DBF", dbf::OpenMode::Shared, context.faults);
+    auto grupost = Table::open(dir, exchange::tables::GRUPOST, dbf::OpenMode::Exclusive, context.faults);
+    auto asignomt = Table::open(dir, exchange::tables::ASIGNOMT, dbf::OpenMode::Exclusive, context.faults);
     const auto groups = groupsByCourse(grupost);
     const auto codes = codesByName(asignomt);
     const auto subjects = assignedSubjects(context, groups, codes);

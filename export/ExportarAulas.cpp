@@ -10,11 +10,11 @@ namespace exportrun {
 void ExportarAulas(ExportContext& context) {
     using namespace exchange::fields;
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::AULAT);
+    exchange::deleteTableFiles(dir, exchange::tables::AULAT, context.faults);
     UsedCodes abbreviations(UsedCodes::LetterCase::Ignored);
-    exchange::createExchangeTable(dir, exchange::tables::AULAT);
+    exchange::createExchangeTable(dir, exchange::tables::AULAT, context.faults);
     auto records = context.document.records(exchange::blocks::DEPENDENCIAS);
-    auto table = dbf::Table::open(dir, "AULAT.DBF");
+    auto table = dbf::Table::open(dir, "AULAT.DBF", dbf::OpenMode::Shared, context.faults);
     table.checkRoomFor(usedRecords(records));
     for (const auto& record : records) {
         if (!record.isUsed()) continue;

@@ -131,13 +131,13 @@ void writeGroups(ExportContext& context, Table& cursos, Table& grupos) {
 
 void ExportarCursosGrupos(ExportContext& context) {
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::GRUPOST);
-    exchange::deleteTableFiles(dir, exchange::tables::CURSOST);
-    exchange::createExchangeTable(dir, exchange::tables::CURSOST);
-    exchange::createExchangeTable(dir, exchange::tables::GRUPOST);
-    auto cursos = Table::open(dir, "CURSOST.DBF");
+    exchange::deleteTableFiles(dir, exchange::tables::GRUPOST, context.faults);
+    exchange::deleteTableFiles(dir, exchange::tables::CURSOST, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::CURSOST, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::GRUPOST, context.faults);
+    auto cursos = Table::open(dir, "CURSOST.DBF", dbf::OpenMode::Shared, context.faults);
     writeCourses(context, cursos);
-    auto grupos = Table::open(dir, "GRUPOST.DBF");
+    auto grupos = Table::open(dir, "GRUPOST.DBF", dbf::OpenMode::Shared, context.faults);
     writeGroups(context, cursos, grupos);
     grupos.close();
     cursos.close();

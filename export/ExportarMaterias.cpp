@@ -51,10 +51,10 @@ std::optional<SubjectRow> subjectRow(ExportContext& context, const std::string& 
 
 void ExportarMaterias(ExportContext& context) {
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::ASIGNOMT);
-    exchange::createExchangeTable(dir, exchange::tables::ASIGNOMT);
+    exchange::deleteTableFiles(dir, exchange::tables::ASIGNOMT, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::ASIGNOMT, context.faults);
     auto records = context.document.records(exchange::blocks::MATERIAS);
-    auto table = dbf::Table::open(dir, "ASIGNOMT.DBF");
+    auto table = dbf::Table::open(dir, "ASIGNOMT.DBF", dbf::OpenMode::Shared, context.faults);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& record = records[i];
         if (!record.isUsed()) continue;

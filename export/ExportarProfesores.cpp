@@ -31,11 +31,11 @@ TeacherRow teacherRow(const exchange::DocumentRecord& record, UsedCodes& abbrevi
 void ExportarProfesores(ExportContext& context) {
     using namespace exchange::fields;
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::PROFT);
+    exchange::deleteTableFiles(dir, exchange::tables::PROFT, context.faults);
     UsedCodes abbreviations(UsedCodes::LetterCase::Ignored);
-    exchange::createExchangeTable(dir, exchange::tables::PROFT);
+    exchange::createExchangeTable(dir, exchange::tables::PROFT, context.faults);
     auto records = context.document.records(exchange::blocks::EMPLEADOS);
-    auto table = dbf::Table::open(dir, "PROFT.DBF");
+    auto table = dbf::Table::open(dir, "PROFT.DBF", dbf::OpenMode::Shared, context.faults);
     table.checkRoomFor(usedRecords(records));
     for (const auto& record : records) {
         if (!record.isUsed()) continue;

@@ -47,7 +47,7 @@ std::int32_t slotMinutes(const exchange::DocumentRecord& record, std::size_t pos
 }
 
 void writeSlotsOfDay(Table& table, const std::vector<exchange::DocumentRecord>& slots,
-                     const ChosenFrames& chosen, int day) {
+                     const FrameSelection& chosen, int day) {
     int firstCount = 0;
     int secondCount = 0;
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -86,12 +86,12 @@ std::optional<std::int64_t> firstSlotStart(Table& table, const std::string& code
 
 // The frame whose first slot starts earlier on day 1 is frame 0; on equal starts, and with one
 // frame, the first chosen frame is.
-void numberFrames(Table& table, const ChosenFrames& chosen) {
+void numberFrames(Table& table, const FrameSelection& chosen) {
     int firstNumber = 0;
     int secondNumber = 1;
-    if (chosen.second) {
-        const std::int64_t firstStart = firstSlotStart(table, chosen.first).value_or(0);
-        const std::int64_t secondStart = firstSlotStart(table, *chosen.second).value_or(1440);
+    if (chosen.second()) {
+        const std::int64_t firstStart = firstSlotStart(table, chosen.first().code).value_or(0);
+        const std::int64_t secondStart = firstSlotStart(table, chosen.second()->code).value_or(1440);
         if (firstStart > secondStart) std::swap(firstNumber, secondNumber);
     }
     for (table.first(); !table.atEnd(); table.next()) {
@@ -103,8 +103,8 @@ void numberFrames(Table& table, const ChosenFrames& chosen) {
     }
 }
 
-void writeSlots(ExportContext& context, const ChosenFrames& chosen) {
-    auto table = Table::open(context.exchangeDir, "DIASHORAST.DBF");
+void writeSlots(ExportContext& context, const FrameSelection& chosen) {
+    auto table = Table::open(context.exchangeDir, "DIASHORAST.DBF", dbf::OpenMode::Shared, context.faults);
     const auto slots = context.document.records(exchange::blocks::TRAMOS_HORARIOS);
     for (int day = 1; day <= 7; ++day) writeSlotsOfDay(table, slots, chosen, day);
     numberFrames(table, chosen);
@@ -113,9 +113,9 @@ void writeSlots(ExportContext& context, const ChosenFrames& chosen) {
 
 // One row for every chosen frame record, in document order.
 void writePeriods(ExportContext& context, const std::vector<exchange::DocumentRecord>& frames,
-                  const ChosenFrames& chosen) {
-    auto table = Table::open(context.exchangeDir, "PERIODOS.DBF");
-    for (const auto position : chosen.records) {
+                  const FrameSelection& chosen) {
+    auto table = Table::open(context.exchangeDir, "PERIODOS.DBF", dbf::OpenMode::Shared, context.faults);
+    for (const auto position : chosen.records()) {
         const auto& frame = frames[position];
         if (!chosen.contains(frame.trimmed(0))) continue;  // a code longer than ten characters
         table.append();
@@ -132,14 +132,14 @@ void writePeriods(ExportContext& context, const std::vector<exchange::DocumentRe
 
 void ExportarTramos(ExportContext& context) {
     const auto frames = context.document.records(exchange::blocks::JORNADAS_ESCOLARES);
-    const ChosenFrames& chosen = context.frames;
+    const FrameSelection& chosen = context.frames;
     const auto& dir = context.exchangeDir;
-    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST);
-    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST2);
-    dbf::deleteFileIgnoringCase(dir, std::string(exchange::tables::JORNADAS) + ".DBF");
-    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST);
-    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST2);
-    exchange::createExchangeTable(dir, exchange::tables::PERIODOS);
+    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST, context.faults);
+    exchange::deleteTableFiles(dir, exchange::tables::DIASHORAST2, context.faults);
+    dbf::deleteFileIgnoringCase(dir, std::string(exchange::tables::JORNADAS) + ".DBF", context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::DIASHORAST2, context.faults);
+    exchange::createExchangeTable(dir, exchange::tables::PERIODOS, context.faults);
     writeSlots(context, chosen);
     writePeriods(context, frames, chosen);
 }

@@ -7,7 +7,6 @@
 #include "dbf/Table.h"
 #include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
-#include "export/FrameChoice.h"
 #include "platform/FileNames.h"
 #include "platform/RunError.h"
 
@@ -25,22 +24,18 @@ public:
     void showMessage(const std::string&) override {}
     void setBusy(bool) override {}
 
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override {
-        const exportrun::FrameChoice choice(document);
-        const auto& codes = choice.frameCodes();
-        std::vector<bool> selected(codes.size(), false);
+    void askFrames(exportrun::FrameQuestion& question) override {
+        const std::size_t count = question.items().size();
         ++m_questions;
-        if (m_questions == 1 && codes.size() >= 3) {
-            selected.assign(3, true);
-            selected.resize(codes.size(), false);
-        } else if (m_questions <= 2 && !codes.empty()) {
-            selected.front() = true;
-            if (codes.size() % 2 == 0) selected.back() = true;
+        if (m_questions == 1 && count >= 3) {
+            for (std::size_t i = 0; i < 3; ++i) question.setSelected(i, true);
+        } else if (m_questions <= 2 && count > 0) {
+            question.setSelected(0, true);
+            if (count % 2 == 0) question.setSelected(count - 1, true);
         } else {
-            return {true, false, ""};
+            return;
         }
-        const auto check = exportrun::FrameChoice::close(codes, selected);
-        return {false, check.eleccionValida, check.marcosElegidos};
+        question.close();
     }
 
 private:

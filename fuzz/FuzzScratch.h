@@ -67,11 +67,14 @@ private:
     std::abort();
 }
 
-// Temporary files are written under names that start with '.'; none may outlive a run.
+// Temporary files are written under names that start with '.'; none may outlive a run. The
+// history of replaced sets and the record of the document the tables came from stay on purpose.
 inline void requireNoTemporaryFiles(const std::filesystem::path& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().front() == '.')
-            broken("a temporary file was left behind: " + entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == ".dzd-historial" || name == ".dzd-origen.ini") continue;
+        if (name.front() == '.') broken("a temporary file was left behind: " + entry.path().string());
+    }
 }
 
 }  // namespace fuzzsupport

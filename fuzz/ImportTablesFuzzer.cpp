@@ -33,7 +33,7 @@ class SilentFrontEnd : public exportrun::FrontEnd {
 public:
     void showMessage(const std::string&) override {}
     void setBusy(bool) override {}
-    exportrun::FrameAnswer askFrames(const std::filesystem::path&) override { return {true, false, ""}; }
+    void askFrames(exportrun::FrameQuestion&) override {}
 };
 
 std::string fileName(std::string_view table) { return std::string(table) + ".DBF"; }
@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SilentFrontEnd frontEnd;
     const importrun::ImportSettings settings{places.document, places.exchange,
-                                             [] { return std::string("01/09/2026 10:00:00"); }, {}};
+                                             [] { return std::string("01/09/2026 10:00:00"); }, {}, {},
+                                             places.exchange / "historial"};
     run::RunOutcome outcome = run::RunOutcome::Stopped;
     try {
         outcome = importrun::runImport(settings, frontEnd).outcome;

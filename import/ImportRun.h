@@ -3,6 +3,7 @@
 #pragma once
 
 #include "run/RunFrontEnd.h"
+#include "run/RunHooks.h"
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,9 @@ struct ImportSettings {
     std::function<std::string()> dateTime;
     // Where to write the printable timetable page; empty: no page.
     std::filesystem::path timetablePage;
+    run::RunHooks hooks = {};  // a test's; none in the programs
+    // Where earlier results are kept; empty: exchange::ResultHistory::defaultFolder().
+    std::filesystem::path keptResults;
 };
 
 struct ImportResult {

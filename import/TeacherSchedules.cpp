@@ -3,6 +3,7 @@
 
 #include "exchange/TableCatalogue.h"
 #include "import/ExchangeLookups.h"
+#include "import/ResultChanges.h"
 #include "import/ResultDocument.h"
 #include "import/SlotTime.h"
 #include "import/SolutionLessons.h"
@@ -20,9 +21,6 @@ namespace {
 
 namespace fields = exchange::fields;
 
-constexpr std::array<std::string_view, 11> kActivityValueNames = {
-    "N_DIASEMANA", "X_TRAMO",  "X_DEPENDENCIA", "X_UNIDAD",  "X_OFERTAMATRIG", "X_MATERIAOMG",
-    "F_INICIO",    "F_FIN",    "N_HORINI",      "N_HORFIN",  "X_ACTIVIDAD"};
 using ActivityValues = std::array<std::string, kActivityValueNames.size()>;
 
 bool isBlank(const std::string& value) { return text::AllTrim(value).empty(); }
@@ -34,14 +32,16 @@ std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text:
 class ScheduleWriter {
 public:
     ScheduleWriter(xml::StreamWriter& result, const PeriodDates& period, ExchangeLookups& lookups,
-                   ImportTally& tally, TimetableCollector& page)
-        : m_result(result), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page) {}
+                   ImportTally& tally, TimetableCollector& page, ResultLessons* written)
+        : m_result(result), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page),
+          m_written(written) {}
 
     void appendTeacher(std::int64_t number, const Teacher& teacher, const std::vector<Lesson>& lessons) {
         startGroup(m_result, "HORARIO_REGULAR_PROFESOR_" + std::to_string(number));
         m_result.attribute("registros", static_cast<std::int64_t>(lessons.size()));
         appendValue(m_result, "X_EMPLEADO", teacher.xEmpleado);
         appendValue(m_result, "F_TOMAPOS", teacher.fTomapos);
+        if (m_written) m_written->addTeacher(teacher.xEmpleado);
         std::int64_t activity = 0;
         m_teacherIndex = static_cast<std::size_t>(number - 1);
         for (const auto& lesson : lessons) appendActivity(++activity, teacher, lesson);
@@ -52,6 +52,7 @@ private:
     void appendActivity(std::int64_t number, const Teacher& teacher, const Lesson& lesson) {
         const ActivityValues values = valuesOf(teacher, lesson);
         m_page.addLesson(m_teacherIndex, lesson, values);
+        if (m_written) m_written->addLesson(values);
         startGroup(m_result, "ACTIVIDAD_" + std::to_string(number));
         for (std::size_t i = 0; i < values.size(); ++i) appendValue(m_result, kActivityValueNames[i], values[i]);
         m_result.endElement();
@@ -111,6 +112,7 @@ private:
     ExchangeLookups& m_lookups;
     ImportTally& m_tally;
     TimetableCollector& m_page;
+    ResultLessons* m_written;
     std::size_t m_teacherIndex = 0;  // the teacher's place in the list, for the page
 };
 
@@ -126,7 +128,8 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
 
 void appendTeacherSchedules(xml::StreamWriter& result,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally, TimetableCollector& page) {
+                            ImportTables& tables, ImportTally& tally, TimetableCollector& page,
+                            ResultLessons* written) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
     ExchangeLookups lookups(tables.table(exchange::tables::ASIGT),
@@ -140,7 +143,7 @@ void appendTeacherSchedules(xml::StreamWriter& result,
             if (tally.notPlaced.hasAllExamples() && !page.keepsLessons()) tally.notPlaced.addCounted();
             else tally.notPlaced.add(page.addUnplaced(row, lookups));
         });
-    ScheduleWriter writer(result, period, lookups, tally, page);
+    ScheduleWriter writer(result, period, lookups, tally, page, written);
     std::int64_t number = 0;
     for (const auto& teacher : teachers) writer.appendTeacher(++number, teacher, lessons.of(teacher.abrev));
 }

@@ -7,10 +7,19 @@
 #include "import/TimetableCollector.h"
 #include "xml/StreamWriter.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace importrun {
+
+// The nombre_dato of the eleven values of every activity group, in their order.
+inline constexpr std::array<std::string_view, 11> kActivityValueNames = {
+    "N_DIASEMANA", "X_TRAMO",  "X_DEPENDENCIA", "X_UNIDAD",  "X_OFERTAMATRIG", "X_MATERIAOMG",
+    "F_INICIO",    "F_FIN",    "N_HORINI",      "N_HORFIN",  "X_ACTIVIDAD"};
+
+class ResultLessons;
 
 struct Teacher {  // a PROFT row
     std::string xEmpleado;
@@ -30,9 +39,11 @@ std::vector<Teacher> readTeachers(dbf::Table& proft);
 // soon as it is made. A slot time that is no hh:mm stops with a RunError naming the teacher, the
 // lesson's day and hour, and the value. What could not be carried over is counted in `tally`,
 // lessons Horavia did not place by the school's names. Every lesson written, and every one not
-// placed, goes to `page`.
+// placed, goes to `page`; every teacher and lesson written also to `written`, when given, for the
+// change report.
 void appendTeacherSchedules(xml::StreamWriter& result,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally, TimetableCollector& page);
+                            ImportTables& tables, ImportTally& tally, TimetableCollector& page,
+                            ResultLessons* written = nullptr);
 
 }  // namespace importrun

@@ -324,9 +324,10 @@ private:
 
 std::string timetablePageHtml(const TimetableContent& content) { return PageWriter(content).page(); }
 
-void writeTimetablePage(const TimetableContent& content, const std::filesystem::path& file) {
+void writeTimetablePage(const TimetableContent& content, const std::filesystem::path& file,
+                        platform::DiskFaults* faults) {
     const std::string page = timetablePageHtml(content);
-    platform::ReplacingFile out(file);
+    platform::ReplacingFile out(file, faults);
     if (!out.write(page.data(), page.size())) throw out.failure();
     out.commit();
 }

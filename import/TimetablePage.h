@@ -13,12 +13,17 @@
 #include <filesystem>
 #include <string>
 
+namespace platform {
+class DiskFaults;
+}
+
 namespace importrun {
 
 std::string timetablePageHtml(const TimetableContent& content);
 
 // Writes the page so that it appears whole or not at all; a RunError names the file.
-void writeTimetablePage(const TimetableContent& content, const std::filesystem::path& file);
+void writeTimetablePage(const TimetableContent& content, const std::filesystem::path& file,
+                        platform::DiskFaults* faults = nullptr);
 
 // Where the window puts the page: beside the result, under the result's name with "-horario.html"
 // in place of its extension (ZuzezivedOvivizuinstituto.xml gives

@@ -49,7 +49,7 @@ command -v xchm
 
 useradd --create-home "$user"
 mkdir -p "$work/KTEMP" "$work/KTEMP2"
-cp /tmp/instituto.xml "$work/"
+cp "/usr/share/$package/ejemplo/instituto.xml" "$work/"  # the example school the package brings
 chown -R "$user:" "$work"
 as_user() { runuser -u "$user" -- "$@"; }
 cd /

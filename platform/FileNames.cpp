@@ -3,22 +3,15 @@
 
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "text/LetterCase.h"
 
 #include <algorithm>
 
 namespace platform {
-namespace {
 
 namespace fs = std::filesystem;
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
+bool equalIgnoringCase(std::string_view a, std::string_view b) { return text::EqualIgnoringAsciiCase(a, b); }
 
 std::vector<fs::path> filesIgnoringCase(const fs::path& dir, std::string_view name) {
     std::vector<fs::path> found;

@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr const char* kReadOnly = "es de solo lectura; si quiere que se sustituya, quítele antes esa marca";
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
@@ -14,11 +15,13 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : m_target(std::move(target)) {
+ReplacingFile::ReplacingFile(std::filesystem::path target, DiskFaults* faults)
+    : m_target(std::move(target)), m_faults(faults) {
+    if (platform::isReadOnlyFile(m_target)) throw failure(kReadOnly);
     for (int attempt = 0;; ++attempt) {
         m_temporary = folderOf(m_target) / temporaryName();
         platform::Error error = 0;
-        m_file = platform::File::createNew(m_temporary, error);
+        m_file = platform::File::createNew(m_temporary, error, m_faults);
         if (error == 0) break;
         if (!platform::isAlreadyThere(error) || attempt + 1 == kNameAttempts) throw failure(platform::errorText(error));
     }
@@ -28,7 +31,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : m_target(std::move(
 
 ReplacingFile::~ReplacingFile() {
     m_file.close();
-    if (!m_committed) (void)platform::removeFile(m_temporary);
+    if (!m_committed) (void)platform::removeFile(m_temporary, m_faults);
 }
 
 bool ReplacingFile::write(const char* data, std::size_t size) {
@@ -46,10 +49,11 @@ RunError ReplacingFile::failure(const std::string& reason) const {
 
 void ReplacingFile::commit() {
     if (failed()) throw failure();
+    if (platform::isReadOnlyFile(m_target)) throw failure(kReadOnly);
     platform::copyPermissions(m_target, m_file);
     if (const platform::Error error = m_file.sync()) throw failure(platform::errorText(error));
     // Renamed while still held: a cleanup of abandoned files in the folder cannot take it.
-    if (const platform::Error error = platform::renameReplacing(m_temporary, m_target))
+    if (const platform::Error error = platform::renameReplacing(m_temporary, m_target, m_faults))
         throw failure(platform::errorText(error));
     m_committed = true;
     m_file.close();
@@ -57,13 +61,17 @@ void ReplacingFile::commit() {
     (void)platform::syncFolder(folderOf(m_target));  // the rename itself is on disk once the folder is
 }
 
-int ReplacingFile::removeAbandoned(const std::filesystem::path& folder) {
+int ReplacingFile::removeAbandoned(const std::filesystem::path& folder, DiskFaults* faults,
+                                   std::string_view earlierTarget) {
     int removed = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        if (!isTemporaryName(platform::fileNameOf(it->path()))) continue;
-        if (platform::removeIfAbandoned(it->path())) ++removed;
+        const std::string name = platform::fileNameOf(it->path());
+        if (!isTemporaryName(name) && !isEarlierTemporaryName(name, earlierTarget)) continue;
+        std::error_code status;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), status))) continue;
+        if (platform::removeIfAbandoned(it->path(), faults)) ++removed;
     }
     return removed;
 }

@@ -9,15 +9,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file; throws RunError naming `target` when the folder cannot take it.
-    // The temporary name is short whatever the target's name, so that any name the target may
-    // have can be written.
-    explicit ReplacingFile(std::filesystem::path target);
+    // Creates the temporary file; throws RunError naming `target` when the folder cannot take it,
+    // or when `target` is a file marked read-only: that mark is the user's word that the file
+    // must stay as it is, on every system alike. The temporary name is short whatever the
+    // target's name, so that any name the target may have can be written. Every change it makes
+    // goes past `faults` when there are any.
+    explicit ReplacingFile(std::filesystem::path target, DiskFaults* faults = nullptr);
     // Without a successful commit the temporary file goes and the target stays as it was.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -34,12 +37,15 @@ public:
     void commit();
 
     // Removes from `folder` the temporary files of replacements whose writer died (those of a
-    // live writer stay), and returns how many went.
-    static int removeAbandoned(const std::filesystem::path& folder);
+    // live writer stay), and returns how many went. Only names the program makes count: those of
+    // this version, and those earlier versions gave the temporary file of `earlierTarget`.
+    static int removeAbandoned(const std::filesystem::path& folder, DiskFaults* faults = nullptr,
+                               std::string_view earlierTarget = {});
 
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    DiskFaults* m_faults = nullptr;
     platform::File m_file;
     std::uint64_t m_written = 0;
     platform::Error m_error = 0;

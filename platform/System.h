@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class DiskFaults;  // platform/DiskFaults.h: what a test makes the disk do
+
 // A system error as the platform numbers it (errno, or GetLastError() on Windows); 0 is none.
 using Error = int;
 
@@ -51,6 +53,8 @@ std::string fileNameOf(const std::filesystem::path& path);
 
 enum class LockKind { Shared, Exclusive };
 
+bool removeIfAbandoned(const std::filesystem::path& path, DiskFaults* faults = nullptr);  // see below
+
 // Who else may have the file open while we do. Windows enforces it against every program
 // (Horavia included); POSIX has no such thing, and only the advisory locks below count there.
 enum class Sharing {
@@ -68,14 +72,17 @@ public:
     ~File();
 
     // An existing file, for reading and writing when its permissions allow it, else for
-    // reading only. Nothing is thrown: `error` tells why it could not be opened.
-    static File openExisting(const std::filesystem::path& path, Sharing sharing, Error& error);
+    // reading only. Nothing is thrown: `error` tells why it could not be opened. Its writes and
+    // cuts go past `faults` when there are any.
+    static File openExisting(const std::filesystem::path& path, Sharing sharing, Error& error,
+                             DiskFaults* faults = nullptr);
     // A new file that must not exist yet, for reading and writing. While it stays open here,
     // removeIfAbandoned() leaves it alone, and renameReplacing() and removeFile() of it work.
-    static File createNew(const std::filesystem::path& path, Error& error);
+    static File createNew(const std::filesystem::path& path, Error& error, DiskFaults* faults = nullptr);
 
     bool isOpen() const;
     bool writable() const { return m_writable; }
+    DiskFaults* faults() const { return m_faults; }
 
     // Up to `size` bytes from `offset` into `data`; `done` is how many (fewer at the end).
     Error read(std::uint64_t offset, char* data, std::size_t size, std::size_t& done) const;
@@ -96,20 +103,22 @@ public:
 
 private:
     friend void copyPermissions(const std::filesystem::path& model, File& file);
-    friend bool removeIfAbandoned(const std::filesystem::path& path);
+    friend bool removeIfAbandoned(const std::filesystem::path& path, DiskFaults* faults);
     std::intptr_t m_handle = -1;
     bool m_writable = false;
     bool m_locked = false;
     LockKind m_lock = LockKind::Shared;
+    DiskFaults* m_faults = nullptr;
 };
 
 // ---- Folders
 
 // Renames `from` to `to`, replacing a file `to` in one step (the rename is atomic where the
 // system can make it so). Both must be in the same folder tree on one disk.
-Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                      DiskFaults* faults = nullptr);
 // Removes a file (not a folder).
-Error removeFile(const std::filesystem::path& path);
+Error removeFile(const std::filesystem::path& path, DiskFaults* faults = nullptr);
 // Makes the renames and removals in a folder survive a power cut (a no-op where not needed).
 Error syncFolder(const std::filesystem::path& folder);
 // Gives a file or folder of our own the system's mark of a hidden one where there is such a mark
@@ -119,10 +128,15 @@ void markHidden(const std::filesystem::path& path);
 // that a file written anew under a temporary name can replace `model` unchanged in that respect.
 void copyPermissions(const std::filesystem::path& model, File& file);
 
+// A file marked read-only, which a replacing save must leave as it is: on Windows the file's
+// read-only attribute; on POSIX a file without any write permission (chmod a-w), or one this
+// user may not write. False when there is no such file.
+bool isReadOnlyFile(const std::filesystem::path& path);
+
 // Removes a file that a writer of this program holds open while it works (a temporary file) if
 // no live process holds it any more: its writer died. False when it is still in use or could
 // not be removed.
-bool removeIfAbandoned(const std::filesystem::path& path);
+bool removeIfAbandoned(const std::filesystem::path& path, DiskFaults* faults);
 
 // The lock a run holds on the exchange folder for its whole duration. It is a file in that
 // folder; the lock goes with the process however the process ends, so a crashed run never
@@ -139,7 +153,8 @@ public:
     ~FolderLock();
 
     // Busy: another process (or another lock of this one) holds it. Failed: `error` says why
-    // the lock file could not be made.
+    // the lock file could not be made. A symbolic link (or any other thing that is not a plain
+    // file) in the lock file's place is never followed: that fails with the error of a link.
     static Result tryTake(const std::filesystem::path& lockFile, FolderLock& lock, Error& error);
     bool held() const;
     void release();
@@ -156,6 +171,8 @@ std::optional<std::string> environment(const char* name);  // UTF-8; nothing whe
 std::filesystem::path homeFolder();
 // Where the user's own settings of programs go: $XDG_CONFIG_HOME or ~/.config; %APPDATA%.
 std::filesystem::path userSettingsFolder();
+// Where programs keep the user's own data: $XDG_DATA_HOME or ~/.local/share; %LOCALAPPDATA%.
+std::filesystem::path userDataFolder();
 std::uint32_t processId();
 
 // Where Horavia's exchange folder C:\KTEMP is on this system: C:\KTEMP itself on Windows; on

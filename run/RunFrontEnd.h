@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace run {
 
@@ -23,7 +24,17 @@ enum class RunOutcome {
 namespace messages {
 inline constexpr std::string_view kNoExisteArchivo = "No existe archivo";
 inline constexpr std::string_view kProcesoFinalizado = "Proceso finalizado";
+// Shown by every front end when memory runs out, whatever the run was doing.
+inline constexpr std::string_view kOutOfMemory = "No hay memoria suficiente para terminar el proceso.";
 }  // namespace messages
+
+// What a run found, before it replaced anything, that makes its result doubtful: a result worse
+// than the one it would replace, or one made from inputs that do not belong together.
+struct Doubts {
+    std::string run;                      // the command word: "importar"
+    std::filesystem::path replaced;       // what going on replaces (it may not exist yet)
+    std::vector<SummaryWarning> reasons;  // one each: what is wrong and what to do about it
+};
 
 class RunFrontEnd {
 public:
@@ -39,11 +50,11 @@ public:
     // offer the user to choose another and return it (the run then goes on there); nothing, and
     // the run shows `problem` and stops. By default nothing.
     virtual std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem);
+    // Before the run replaces anything: true lets it go on despite `doubts` (the reasons then
+    // stay in its summary); false stops it, with nothing replaced. By default the run stops,
+    // after stoppedByDoubtsMessage() was shown.
+    virtual bool goOnDespite(const Doubts& doubts);
 };
-
-// What is wrong with `dir` as an exchange folder (missing, not a folder) and what to do, without
-// a final full stop; empty when nothing.
-std::string exchangeFolderProblem(const std::filesystem::path& dir);
 
 // The exchange folder a run can use: `dir`, or the one the front end's user chose instead when
 // `dir` is missing or is no folder. Nothing when there is none: the problem, followed by
@@ -54,7 +65,18 @@ std::optional<std::filesystem::path> usableExchangeFolder(std::filesystem::path 
 // "No existe archivo", and the path the run looked at on a line of its own.
 std::string noDocumentMessage(const std::filesystem::path& document);
 
-// "Proceso finalizado", then the warnings when there are any.
-std::string finishedMessage(const RunSummary& summary, bool withDetails);
+// The reasons, one line "- …" each.
+std::string doubtLines(const Doubts& doubts);
+// The run stopped before replacing anything, and why.
+std::string stoppedByDoubtsMessage(const Doubts& doubts);
+// Whether to go on and replace anyway, and why one should not.
+std::string doubtsQuestion(const Doubts& doubts);
+
+// How many names of each sort of change a message box shows; the batch tool shows all it keeps.
+inline constexpr std::size_t kShortChangeExamples = 3;
+
+// "Proceso finalizado", then what the run did (with `withDetails`), then the warnings when there
+// are any, each after `bullet`.
+std::string finishedMessage(const RunSummary& summary, bool withDetails, std::string_view bullet = "- ");
 
 }  // namespace run

@@ -11,6 +11,8 @@ namespace {
 
 std::string rows(std::int64_t n) { return std::to_string(n) + (n == 1 ? " fila" : " filas"); }
 
+}  // namespace
+
 std::string jsonString(const std::string& utf8) {
     std::string out = "\"";
     for (const unsigned char c : utf8) {
@@ -32,8 +34,6 @@ std::string jsonString(const std::string& utf8) {
     }
     return out + "\"";
 }
-
-}  // namespace
 
 void Tally::add(const std::string& example) {
     ++m_count;
@@ -64,6 +64,10 @@ std::vector<std::string> RunSummary::detailLines(bool withResultFile) const {
                         std::to_string(lessons) + (lessons == 1 ? " clase." : " clases."));
     }
     if (!timetableFile.empty()) lines.push_back("Horario para imprimir: " + platform::pathText(timetableFile));
+    if (!historyFolder.empty())
+        lines.push_back(run == "exportar"
+                            ? "Las tablas que había se han guardado en el historial (conjunto 1)."
+                            : "El resultado que había se ha guardado en el historial (resultado 1).");
     return lines;
 }
 
@@ -79,6 +83,10 @@ std::vector<std::string> RunSummary::warningLines() const {
         lines.push_back(line + ".");
     }
     return lines;
+}
+
+std::vector<std::string> RunSummary::changeLines(std::size_t examples, const std::string& bullet) const {
+    return changes ? changes->lines(examples, bullet) : std::vector<std::string>{};
 }
 
 std::string RunSummary::json() const {
@@ -97,6 +105,11 @@ std::string RunSummary::json() const {
                ",\n  \"clases\": " + std::to_string(lessons);
     }
     if (!timetableFile.empty()) out += ",\n  \"archivo_horario\": " + jsonString(platform::pathText(timetableFile));
+    if (changes) {
+        out += ",\n  \"cambios\": " + changes->json();
+        if (!changes->compared()) out += ",\n  \"cambios_nota\": " + jsonString(changes->nothingToCompare);
+    }
+    if (!historyFolder.empty()) out += ",\n  \"historial\": " + jsonString(platform::pathText(historyFolder));
     out += ",\n  \"avisos\": [";
     for (std::size_t i = 0; i < warnings.size(); ++i) {
         const auto& w = warnings[i];

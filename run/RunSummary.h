@@ -3,8 +3,11 @@
 // as JSON for scripts.
 #pragma once
 
+#include "run/ChangeReport.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,16 +56,26 @@ struct RunSummary {
     std::filesystem::path timetableFile;      // import: the printable timetable page, when written
     std::int64_t teachers = 0;                // import: teacher groups in the result
     std::int64_t lessons = 0;                 // import: activities in the result
+    // Where what the run replaced (the earlier tables, the earlier result) was kept; empty when it
+    // replaced nothing.
+    std::filesystem::path historyFolder;
     std::vector<SummaryWarning> warnings;
+    // What the run changed against what it replaced; nothing when the run did not compare.
+    std::optional<ChangeReport> changes;
 
     // What the run did, one line each, for a person to read; the result's path as a line of its
     // own ("Resultado: …") unless `withResultFile` is false.
     std::vector<std::string> detailLines(bool withResultFile = true) const;
     // Each warning as one sentence (with its examples) for a person to read.
     std::vector<std::string> warningLines() const;
+    // The change report for a person (ChangeReport::lines); empty when there is none.
+    std::vector<std::string> changeLines(std::size_t examples, const std::string& bullet) const;
     // The whole summary as a JSON object.
     std::string json() const;
 };
+
+// `utf8` as a JSON string, between quotes.
+std::string jsonString(const std::string& utf8);
 
 // The JSON object of a run that did not finish: its command word and the message it stopped with.
 std::string stoppedRunJson(const std::string& run, const std::string& message);

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Screenshots of the Windows window program under Wine, for a person to look at beside the Linux
-# ones (scripts/screenshots.sh): the main window, the frame dialog over a three-frame document,
-# "Proceso finalizado" after a real export of the example school and the question when the
-# exchange folder is missing, into build-windows/screenshots/. The program runs in a Wine virtual
+# ones (scripts/screenshots.sh): the main window, the frame dialog over the example school,
+# the first open dialog, "Proceso finalizado" after a real export of the example school, the
+# question when the exchange folder is missing and the folder dialog it leads to, into build-windows/screenshots/. The program runs in a Wine virtual
 # desktop, where Wine draws the windows' frames itself; without a display it starts its own Xvfb.
 # Usage: scripts/screenshots-windows.sh   (after scripts/build-windows.sh)
 set -eu
@@ -20,16 +20,14 @@ mkdir -p "$shots"
 work=$(mktemp -d /tmp/capturas.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# A document with three time frames, for the frame dialog.
-cp scripts/screenshot-frames.xml "$work/horario.xml"
 mkdir -p "$work/Documentos"
 cp examples/instituto.xml "$work/Documentos/"
 
 rm -f "$shots"/*.bmp
 wine explorer /desktop=capturas,1024x768 "$(winepath -w "$preview")" "$(winepath -w "$shots")" \
-    "$(winepath -w "$work/horario.xml")" "$(winepath -w "$work/Documentos/instituto.xml")" \
+    "$(winepath -w "$work/Documentos/instituto.xml")" "$(winepath -w "$work/Documentos/instituto.xml")" \
     "$(winepath -w "$work")" </dev/null >/dev/null 2>&1
-for name in main-window frame-dialog finished-export exchange-folder-question; do
+for name in main-window frame-dialog open-dialog finished-export exchange-folder-question folder-dialog; do
     [ -f "$shots/$name.bmp" ] || { echo "No se hizo la captura $name" >&2; exit 1; }
     convert "$shots/$name.bmp" "$shots/$name.png"
     rm "$shots/$name.bmp"

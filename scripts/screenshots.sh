@@ -1,10 +1,11 @@
 #!/bin/sh
 # Screenshots of the window program under Xvfb, for a person to look at: the main window, the
-# time-frame dialog over a three-frame document, the window inside a host window (an xmessage
+# time-frame dialog over the example school's two frames, the window inside a host window (an xmessage
 # window stands in for Horavia's), the open dialog that an import in host mode starts with, and
 # the real window taken through the cycle on the example school (examples/instituto.xml): the
 # "Proceso finalizado" box of an export and of an import (after the Horavia stand-in solved the
-# timetable), and the question shown when the exchange folder is missing. The runs work in a
+# timetable), the question shown when the exchange folder is missing and the folder dialog it
+# leads to (under an English locale, to show that it speaks Spanish). The runs work in a
 # temporary Wine prefix and settings folder, never in the user's own.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build; results in BUILD_DIR/screenshots)
 set -eu
@@ -27,9 +28,6 @@ trap 'rm -rf "$work"' EXIT
 # The example school as a coordinator keeps it, and Horavia's C:\KTEMP under a Wine prefix.
 mkdir -p "$work/Documentos" "$work/.wine/dosdevices/c:/KTEMP" "$work/config"
 cp examples/instituto.xml "$work/Documentos/"
-
-# A document with three time frames, for the frame dialog.
-cp scripts/screenshot-frames.xml "$work/horario.xml"
 
 # Runs inside Xvfb: starts a program, waits for its window by name, captures it, ends it.
 cat > "$work/shoot.sh" <<'SH'
@@ -74,7 +72,7 @@ shootOver() {  # shootOver <png> <window name> <command...>: that window over th
 }
 export QT_QPA_PLATFORM=xcb
 shoot "$OUT/main-window.png" "$main" "$PROGRAM"
-shoot "$OUT/frame-dialog.png" "Planillas, Marcos o Jornadas Horarias" "$PREVIEW" "$WORK/horario.xml"
+shoot "$OUT/frame-dialog.png" "Planillas, Marcos o Jornadas Horarias" "$PREVIEW" "$WORK/Documentos/instituto.xml"
 
 xmessage -name HostWindow -geometry 660x300 "Horavia" >/dev/null 2>&1 &
 host_pid=$!
@@ -84,7 +82,7 @@ host=$(xwininfo -root -tree | grep -F '"HostWindow"' | awk '{print $1}' | head -
 sleep 2
 import -window "$host" "$OUT/host-mode.png"
 kill $! 2>/dev/null || true
-shoot "$OUT/open-dialog.png" "Archivo XML" "$PROGRAM" importar "${host#0x}"
+shoot "$OUT/open-dialog.png" "Archivo XML para importar" "$PROGRAM" importar "${host#0x}"
 kill $host_pid 2>/dev/null || true
 
 # The cycle in the real window: the message boxes carry the application's title.
@@ -97,6 +95,10 @@ run "$OUT/finished-export.png" exportar
 "$STANDIN" "$WORK/.wine/dosdevices/c:/KTEMP" >/dev/null
 run "$OUT/finished-import.png" importar
 run "$OUT/exchange-folder-question.png" exportar "$WORK/sin-wine"
+# The folder dialog that question leads to, under an English system locale: it speaks Spanish.
+shootOver "$OUT/folder-dialog.png" "Carpeta de intercambio de Horavia" env -u KTEMP LANG=en_US.UTF-8 \
+    LC_ALL=en_US.UTF-8 WINEPREFIX="$WORK/sin-wine" XDG_CONFIG_HOME="$WORK/config" \
+    "$WINDOW" exportar "$WORK/Documentos/instituto.xml" 1 carpeta
 SH
 chmod +x "$work/shoot.sh"
 OUT="$out" PROGRAM="$program" PREVIEW="$preview" WINDOW="$window" STANDIN="$standin" WORK="$work" \

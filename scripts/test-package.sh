@@ -3,7 +3,7 @@
 # warning) and desktop-file-validate. Then in a clean minimal Debian system (debootstrap, bookworm
 # unless TEST_SUITE names another release): apt-get installs the .deb with its dependencies from
 # the archive; an ordinary user runs both programs through their links in /usr/bin (the batch
-# tool on the example school, the window offscreen); the package is then purged.
+# tool on the example school the package installs, the window offscreen); the package is then purged.
 # The minimal system is made once and kept as a tarball in the build folder; each run unpacks a
 # fresh copy. Needs root (debootstrap, chroot, mounts) and deb.debian.org.
 # Usage: scripts/test-package.sh   (after scripts/package-debian.sh; SKIP_SETUP=1 skips apt-get
@@ -42,6 +42,8 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/$package.desktop"
+say "the example school is in the package, as README and the manual page say"
+cmp "$unpacked/usr/share/$package/ejemplo/instituto.xml" examples/instituto.xml
 
 base=$build/chroot-$suite.tar
 if [ ! -f "$base" ]; then
@@ -61,7 +63,6 @@ cp /etc/resolv.conf "$system/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' > "$system/usr/sbin/policy-rc.d"  # no services start in here
 chmod 755 "$system/usr/sbin/policy-rc.d"
 install -m 644 "$deb" "$system/tmp/$package.deb"
-install -m 644 examples/instituto.xml "$system/tmp/instituto.xml"
 cp packaging/installed-checks.sh "$system/tmp/installed-checks.sh"
 
 # The mounts live in a mount namespace of their own: they go when the checks end, however they end.

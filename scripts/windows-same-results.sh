@@ -52,9 +52,12 @@ convert() {
         run "$side" "$case" export DuzezErozaraDiruzidu-cli exportar centro.xml --intercambio KTEMP "$@"
         run "$side" "$case" solve horavia-standin KTEMP
         run "$side" "$case" import DuzezErozaraDiruzidu-cli importar centro.xml --intercambio KTEMP
-        # The time of the run is the one thing that may differ.
+        # The time of the run is the one thing that may differ; in the record of the exported
+        # document, where and when it was (its name, size and SHA-256 must agree).
         result=$work/$side/$case/ZuzezivedOvivizucentro.xml
         [ ! -f "$result" ] || sed -i 's/ fecha="[^"]*"/ fecha=""/' "$result"
+        record=$work/$side/$case/KTEMP/.dzd-origen.ini
+        [ ! -f "$record" ] || sed -i 's/^\(ruta\|fecha\)=.*/\1=/' "$record"
     done
 }
 

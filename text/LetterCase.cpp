@@ -11,6 +11,25 @@ std::string UpperAscii(std::string_view s) {
 
 namespace {
 
+char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string LowerAscii(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) c = lowerByte(c);
+    return lower;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerByte(a[i]) != lowerByte(b[i])) return false;
+    return true;
+}
+
+namespace {
+
 unsigned char foldByte(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
     switch (c) {

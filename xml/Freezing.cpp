@@ -5,6 +5,7 @@
 #include "xml/Freezing.h"
 
 #include "platform/RunError.h"
+#include "xml/Allocation.h"
 #include "xml/LibXml.h"
 #include "xml/XmlErrors.h"
 
@@ -78,6 +79,7 @@ struct OutputFree { void operator()(xmlOutputBufferPtr out) const { xmlOutputBuf
 // that save writes without escaping it again. Unencodable characters are left to the save's
 // encoder, which writes them as character references there as it would have done anyway.
 xmlNodePtr savedContent(xmlNodePtr element, const Layout& layout) {
+    const MemoryWatch memory;
     std::unique_ptr<xmlOutputBuffer, OutputFree> out(made(xmlAllocOutputBuffer(nullptr)));
     xmlDocPtr doc = element->doc;
     const xmlChar* declared = doc->encoding;
@@ -86,6 +88,8 @@ xmlNodePtr savedContent(xmlNodePtr element, const Layout& layout) {
     if (declared == nullptr) doc->encoding = reinterpret_cast<const xmlChar*>("UTF-8");
     xmlNodeDumpOutput(out.get(), nullptr, element, layout.level, layout.indented ? 1 : 0, "UTF-8");
     doc->encoding = declared;
+    // The dump goes on quietly when its buffer cannot grow: a cut text is a lack of memory.
+    memory.check();
     if (out->error != 0) outOfMemory();
     const std::string_view saved(chars(xmlOutputBufferGetContent(out.get())), xmlOutputBufferGetSize(out.get()));
     const std::string endTag = "</" + qualifiedName(element) + ">";

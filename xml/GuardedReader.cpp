@@ -4,8 +4,11 @@
 
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "xml/Allocation.h"
+#include "xml/AttributeLimit.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/LibXml.h"
+#include "xml/XmlErrors.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -25,11 +28,15 @@ xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 // The whole file is in the input from the start, as for a document in memory.
 int nothingMoreToRead(void*, char*, int) { return 0; }
 
+void ignoreGenericError(void*, const char*, ...) {}
+void ignoreStructuredError(void*, xmlErrorPtr) {}
+
 struct InputFree { void operator()(xmlParserInputBufferPtr in) const { xmlFreeParserInputBuffer(in); } };
 
 // The file's bytes in a parser input of their own: read piece by piece, so that they are held
-// once, by libxml2, and not a second time by us.
-xmlParserInputBufferPtr readInput(const std::filesystem::path& file) {
+// once, by libxml2, and not a second time by us. Each piece is looked at on its way in: a tag
+// with thousands of attributes would keep libxml2 busy for minutes.
+xmlParserInputBufferPtr readInput(const std::filesystem::path& file, FirstError& problem) {
     const auto fail = [&](platform::Error error) {
         return platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": " + platform::errorText(error));
     };
@@ -41,11 +48,13 @@ xmlParserInputBufferPtr readInput(const std::filesystem::path& file) {
     if (size > INT_MAX)  // libxml2 counts a document's bytes in an int
         throw platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": es demasiado grande");
     std::unique_ptr<xmlParserInputBuffer, InputFree> input(made(xmlAllocParserInputBuffer(XML_CHAR_ENCODING_NONE)));
+    AttributeScan attributes;
     std::vector<char> piece(kReadPiece);
     for (std::uint64_t offset = 0; offset < size;) {
         std::size_t done = 0;
         if (const platform::Error e = opened.read(offset, piece.data(), piece.size(), done)) throw fail(e);
         if (done == 0) break;
+        if (attributes.feed({piece.data(), done}, problem)) throw notValid(file, problem);
         if (xmlParserInputBufferPush(input.get(), static_cast<int>(done), piece.data()) < 0) outOfMemory();
         offset += done;
     }
@@ -121,7 +130,12 @@ void dropBlankText(xmlDocPtr doc) {
 
 void prepareLibrary() {
     static const bool ready = [] {
+        watchLibraryAllocations();
         xmlInitParser();
+        // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
+        // text is read, say) in English on stderr; the adapter reports every failure itself.
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
         registerCp1252Encoding();
         xmlSetExternalEntityLoader(refuseExternalEntity);
         return true;
@@ -155,7 +169,7 @@ DocPtr parseGuarded(const std::filesystem::path& file, xmlParserCtxtPtr ctxt, Pa
     FirstError& problem = state.problem;
     // What xmlCtxtReadMemory does, with the input filled from the file directly.
     xmlCtxtReset(ctxt);
-    xmlParserInputBufferPtr bytes = readInput(file);
+    xmlParserInputBufferPtr bytes = readInput(file, problem);
     xmlParserInputPtr input = xmlNewIOInputStream(ctxt, bytes, XML_CHAR_ENCODING_NONE);
     if (input == nullptr) {
         xmlFreeParserInputBuffer(bytes);
@@ -170,6 +184,8 @@ DocPtr parseGuarded(const std::filesystem::path& file, xmlParserCtxtPtr ctxt, Pa
     }
     DocPtr doc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
+    // A parse that lost an allocation may still give a document, with something missing.
+    state.memory.check();
     if (!ctxt->wellFormed) doc.reset();
     if (!problem.set && doc == nullptr) problem.keep(0, 0, "no se ha podido leer");
     if (!problem.set && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities))

@@ -1,9 +1,10 @@
 // The guarded parse of an XML file: no network, no external entity, no DTD, no entity
-// declaration at all; libxml2's depth limit and our own limit on text. The tree load and the
-// streamed read both go through it, so both refuse the same documents with the same words.
+// declaration at all; libxml2's depth limit, our own limits on text and on a start tag's
+// attributes; libxml2's allocations watched. The tree load and the streamed read both go through it, so both refuse the same documents with the same words.
 // Private to xml/.
 #pragma once
 
+#include "xml/Allocation.h"
 #include "xml/XmlErrors.h"
 
 #include <libxml/parser.h>
@@ -22,12 +23,15 @@ struct ParserFree { void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtx
 using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
 
 // What a parse's SAX handlers reach through the parser's _private: the first problem met. A
-// reader with more state of its own derives from it.
+// reader with more state of its own derives from it. Made before the parser, so that the watch
+// on libxml2's memory sees every allocation of the parse.
 struct ParseState {
     FirstError problem;
+    MemoryWatch memory;
 };
 
-// Makes libxml2 ready once: the parser, our windows-1252 handler, the loader that loads nothing.
+// Once per process, before any parse: libxml2's allocations watched and its own error printing
+// silenced, our windows-1252 handler, the loader that loads nothing.
 void prepareLibrary();
 
 // A parser context whose SAX handlers refuse every entity declaration; `state` is its _private.

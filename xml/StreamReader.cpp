@@ -63,7 +63,7 @@ struct StreamState : ParseState {
 namespace {
 
 StreamState& stateOf(void* parserContext) {
-    return *static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private);
+    return static_cast<StreamState&>(*static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private));
 }
 
 bool isBlankByte(xmlChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

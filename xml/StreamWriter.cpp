@@ -6,6 +6,7 @@
 
 #include "platform/ReplacingFile.h"
 #include "platform/RunError.h"
+#include "xml/Allocation.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/GuardedReader.h"
 #include "xml/LibXml.h"
@@ -78,6 +79,8 @@ struct OpenElement {
 }  // namespace
 
 struct StreamWriter::Impl {
+    // An encoder that lost an allocation may write a shorter text and go on.
+    MemoryWatch memory;
     platform::ReplacingFile file;
     xmlOutputBufferPtr out = nullptr;
     FirstError error;
@@ -87,7 +90,7 @@ struct StreamWriter::Impl {
     bool rootWritten = false;
     std::vector<std::pair<std::string, std::string>> names;  // cp1252 -> checked UTF-8
 
-    explicit Impl(const std::filesystem::path& target) : file(target) {}
+    Impl(const std::filesystem::path& target, platform::DiskFaults* faults) : file(target, faults) {}
     ~Impl() {
         if (out != nullptr) {
             ErrorScope scope(error);
@@ -157,9 +160,9 @@ void StreamWriter::Impl::start(const xml::Prolog& prolog) {
     }
 }
 
-StreamWriter::StreamWriter(const std::filesystem::path& file, const Prolog& prolog)
-    : m_impl(std::make_unique<Impl>(file)) {
+StreamWriter::StreamWriter(const std::filesystem::path& file, const Prolog& prolog, platform::DiskFaults* faults) {
     prepareLibrary();
+    m_impl = std::make_unique<Impl>(file, faults);
     m_impl->start(prolog);
 }
 
@@ -250,6 +253,7 @@ void StreamWriter::finish() {
         w.out = nullptr;
     }
     if (w.file.failed()) throw w.file.failure();
+    w.memory.check();
     if (closed < 0) throw w.file.failure(w.error.set ? w.error.phrase : "error al escribir el XML");
     w.file.commit();
 }

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string_view>
 
+namespace platform {
+class DiskFaults;
+}
+
 namespace xml {
 
 class StreamWriter {
@@ -18,7 +22,8 @@ public:
     // Starts the file, beside `file` under a temporary name: the declaration of `prolog` (none
     // when the document it comes from had none) and its nodes, in the encoding the declaration
     // names (UTF-8 without one). Throws platform::RunError naming `file` when it cannot be written.
-    StreamWriter(const std::filesystem::path& file, const Prolog& prolog);
+    // Every change to the disk goes past `faults` when there are any.
+    StreamWriter(const std::filesystem::path& file, const Prolog& prolog, platform::DiskFaults* faults = nullptr);
     // Without finish(), the file stays as it was.
     ~StreamWriter();
     StreamWriter(const StreamWriter&) = delete;
@@ -36,6 +41,7 @@ public:
     void endElement();
 
     // Ends the document, which must have its root closed, and puts it in the place of `file`.
+    // Throws std::bad_alloc when libxml2 lost an allocation while the document was written.
     void finish();
 
     struct Impl;

@@ -4,6 +4,7 @@
 
 #include "platform/RunError.h"
 #include "text/Cp1252.h"
+#include "xml/Allocation.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/Freezing.h"
 #include "xml/GuardedReader.h"
@@ -29,7 +30,13 @@ XmlDocument::Impl::~Impl() {
 xmlXPathCompExprPtr XmlDocument::Impl::compile(const std::string& path) {
     if (auto it = compiled.find(path); it != compiled.end()) return it->second;
     if (xpath == nullptr) xpath = made(xmlXPathNewContext(doc));
+    const MemoryWatch memory;
     xmlXPathCompExprPtr expr = xmlXPathCtxtCompile(xpath, xml(path));
+    if (expr != nullptr && memory.failed()) {
+        // libxml2 may hand back an expression it could not build whole; evaluating it crashes.
+        xmlXPathFreeCompExpr(expr);
+        memory.check();
+    }
     if (expr == nullptr) return nullptr;
     if (compiled.size() >= kMaxCachedPaths) {
         for (auto& entry : compiled) xmlXPathFreeCompExpr(entry.second);
@@ -43,6 +50,7 @@ std::vector<XmlNode> XmlDocument::Impl::select(xmlNodePtr context, std::string_v
     const std::string path = text::utf8FromCp1252(xpathText);
     FirstError error;
     ErrorScope scope(error);
+    const MemoryWatch memory;
     xmlXPathCompExprPtr expr = compile(path);
     xmlXPathObjectPtr result = nullptr;
     if (expr != nullptr) {
@@ -50,10 +58,12 @@ std::vector<XmlNode> XmlDocument::Impl::select(xmlNodePtr context, std::string_v
         result = xmlXPathCompiledEval(expr, xpath);
     }
     if (result == nullptr) {
+        memory.check();
         throw platform::RunError("La expresión XPath " + path + " no es válida: " +
                        (error.set ? error.phrase : std::string("error desconocido")));
     }
     std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> guard(result, xmlXPathFreeObject);
+    memory.check();  // a node set that could not grow holds fewer nodes than it should
     if (result->type != XPATH_NODESET)
         throw platform::RunError("La expresión XPath " + path + " no selecciona nodos");
     std::vector<XmlNode> nodes;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class DiskFaults;
+}
+
 namespace xml {
 
 class XmlDocument;
@@ -82,7 +86,8 @@ public:
     // Writes the whole document in the encoding of the loaded file's declaration (UTF-8 without
     // one), keeping every node outside the root. The file is written beside `file` under a
     // temporary name and renamed over it, so a failed save leaves `file` as it was.
-    void save(const std::filesystem::path& file);
+    // Its changes to the disk go past `faults` when there are any.
+    void save(const std::filesystem::path& file, platform::DiskFaults* faults = nullptr);
 
     struct Impl;
 

@@ -5,6 +5,7 @@
 #include "xml/LibXml.h"
 
 #include <cstring>
+#include <new>
 
 namespace xml {
 namespace {
@@ -13,13 +14,7 @@ bool contains(const char* haystack, const char* needle) {
     return haystack != nullptr && std::strstr(haystack, needle) != nullptr;
 }
 
-std::string englishMessage(const xmlError& e) {
-    std::string m = orEmpty(e.message);
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
-    return m;
-}
-
-// The user reads Spanish; libxml2's English text stays as the fallback for rare errors.
+// The user reads Spanish: libxml2's English text never reaches the message.
 std::string spanishPhrase(const xmlError& e) {
     const std::string s1 = orEmpty(e.str1), s2 = orEmpty(e.str2);
     switch (e.code) {
@@ -44,7 +39,13 @@ std::string spanishPhrase(const xmlError& e) {
         return "carácter no permitido";
     case XML_ERR_UNDECLARED_ENTITY:
     case XML_WAR_UNDECLARED_ENTITY: return "la entidad &" + s1 + "; no está definida";
-    case XML_ERR_UNSUPPORTED_ENCODING: return "la codificación " + s1 + " no está admitida";
+    case XML_ERR_UNSUPPORTED_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+        if (!s1.empty()) return "la codificación " + s1 + " no está admitida";
+        break;
+    case XML_ERR_UNKNOWN_VERSION:
+        if (!s1.empty()) return "la versión de XML " + s1 + " no está admitida; debe ser 1.0";
+        break;
     case XML_ERR_LT_IN_ATTRIBUTE: return "un valor de atributo contiene '<'";
     case XML_ERR_ATTRIBUTE_NOT_STARTED: return "falta la comilla al principio de un valor de atributo";
     case XML_ERR_ATTRIBUTE_NOT_FINISHED:
@@ -82,7 +83,7 @@ std::string spanishPhrase(const xmlError& e) {
     case XML_XPATH_UNDEF_PREFIX_ERROR: return "prefijo de espacio de nombres no declarado";
     default: break;
     }
-    return englishMessage(e);
+    return fixedPhrase(e.code);
 }
 
 void keepFirstError(void* sink, xmlErrorPtr e) {
@@ -113,6 +114,7 @@ platform::RunError notValid(const std::filesystem::path& file, const FirstError&
     return platform::RunError("El archivo XML " + platform::pathText(file) + " no es válido" + where + ": " + e.phrase);
 }
 
-void outOfMemory() { throw platform::RunError("No hay memoria suficiente para el documento XML"); }
+// The program's one out-of-memory error, which every front end shows in the same words.
+void outOfMemory() { throw std::bad_alloc(); }
 
 }  // namespace xml

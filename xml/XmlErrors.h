@@ -42,6 +42,10 @@ private:
     void* m_genericContext;
 };
 
+// The Spanish phrase for one of libxml2's error codes, without the details the error carries;
+// for a code without a phrase of its own, a Spanish sentence that gives its number.
+std::string fixedPhrase(int code);
+
 // "El archivo XML ... no es válido (línea L, columna C): phrase".
 platform::RunError notValid(const std::filesystem::path& file, const FirstError& e);
 

@@ -4,6 +4,7 @@
 
 #include "platform/RunError.h"
 #include "text/Cp1252.h"
+#include "xml/Allocation.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/Freezing.h"
 #include "xml/LibXml.h"
@@ -61,9 +62,11 @@ std::string XmlNode::name() const {
 std::string XmlNode::text() const {
     xmlNodePtr node = nodeOf(m_node);
     if (holdsFrozen(node)) return toCp1252(xml(textOutsideFrozen(node)));
+    const MemoryWatch memory;
     xmlChar* content = xmlNodeGetContent(node);
     std::string result = toCp1252(content);
     xmlFree(content);
+    memory.check();
     return result;
 }
 
@@ -73,9 +76,11 @@ std::string XmlNode::attribute(std::string_view name) const {
     const std::string wanted = text::utf8FromCp1252(name);
     for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
         if (a->ns == nullptr && wanted == chars(a->name)) {
+            const MemoryWatch memory;
             xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
             std::string result = toCp1252(value);
             xmlFree(value);
+            memory.check();
             return result;
         }
     }

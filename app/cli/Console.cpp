@@ -10,13 +10,13 @@
 
 namespace app::cli {
 
-void printLine(bool toStandardError, const std::string& text) {
-    platform::printText(toStandardError, text + "\n");
+void printLine(std::ostream& stream, const std::string& text) {
+    stream << text << '\n' << std::flush;
 }
 
 void ConsoleFrontEnd::showMessage(const std::string& text) {
     m_lastMessage = text;
-    printLine(text != run::messages::kProcesoFinalizado, text);
+    printLine(text == run::messages::kProcesoFinalizado ? m_console.out : m_console.err, text);
 }
 
 void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
@@ -25,9 +25,19 @@ void ConsoleFrontEnd::showFinished(const run::RunSummary& summary) {
     // Scripts find the result's path on the second line, as before the summary existed.
     if (!summary.resultFile.empty()) out += "\n" + platform::pathText(summary.resultFile);
     for (const auto& line : summary.detailLines(false)) out += "\n" + line;
-    printLine(false, out);
-    for (const auto& line : summary.warningLines()) printLine(true, "Aviso: " + line);
+    for (const auto& line : summary.changeLines(run::kChangeExamples, "  ")) out += "\n" + line;
+    printLine(m_console.out, out);
+    for (const auto& line : summary.warningLines()) printLine(m_console.err, "Aviso: " + line);
 }
+
+bool ConsoleFrontEnd::goOnDespite(const run::Doubts& doubts) {
+    if (force) return true;
+    showMessage(run::stoppedByDoubtsMessage(doubts) + "\nSi aun así quiere " +
+                (doubts.run == "importar" ? "importar" : "continuar") + ", repita la orden con --forzar.");
+    return false;
+}
+
+void ConsoleFrontEnd::printWarning(const std::string& text) const { printLine(m_console.err, "Aviso: " + text); }
 
 std::filesystem::path exchangeDirFrom(const std::optional<std::string>& option) {
     if (option) return platform::pathFromUtf8(*option);
@@ -71,8 +81,8 @@ bool takeDocument(const std::vector<std::string>& args, std::size_t& i, bool& op
 
 namespace {
 
-void writeSummaryFile(const std::filesystem::path& file, const std::string& json) {
-    platform::ReplacingFile out(file);
+void writeSummaryFile(const std::filesystem::path& file, const std::string& json, platform::DiskFaults* faults) {
+    platform::ReplacingFile out(file, faults);
     if (!out.write(json.data(), json.size())) throw out.failure();
     out.commit();
 }
@@ -80,9 +90,19 @@ void writeSummaryFile(const std::filesystem::path& file, const std::string& json
 }  // namespace
 
 int reportRun(const std::optional<std::string>& summaryFile, const std::string& command,
-              ConsoleFrontEnd& frontEnd, const std::function<bool()>& run) {
+              ConsoleFrontEnd& frontEnd, platform::DiskFaults* faults, const std::function<bool()>& run) {
+    // True when written (or not asked for). A failure here must not hide what the run did.
     const auto write = [&](const std::string& json) {
-        if (summaryFile) writeSummaryFile(platform::pathFromUtf8(*summaryFile), json);
+        if (!summaryFile) return true;
+        try {
+            writeSummaryFile(platform::pathFromUtf8(*summaryFile), json, faults);
+            return true;
+        } catch (const platform::RunError& error) {
+            frontEnd.printWarning(std::string("no se ha escrito el resumen. ") + error.what());
+        } catch (const std::bad_alloc&) {
+            frontEnd.printWarning("no se ha escrito el resumen. " + std::string(run::messages::kOutOfMemory));
+        }
+        return false;
     };
     bool finished = false;
     try {
@@ -91,12 +111,16 @@ int reportRun(const std::optional<std::string>& summaryFile, const std::string& 
         write(run::stoppedRunJson(command, error.what()));
         throw;
     } catch (const std::bad_alloc&) {
-        write(run::stoppedRunJson(command, kOutOfMemory));
+        write(run::stoppedRunJson(command, std::string(run::messages::kOutOfMemory)));
         throw;
     }
-    if (finished && frontEnd.summary()) write(frontEnd.summary()->json());
-    else write(run::stoppedRunJson(command, frontEnd.lastMessage()));
-    return finished ? kExitFinished : kExitStopped;
+    if (!finished) {
+        write(run::stoppedRunJson(command, frontEnd.lastMessage()));
+        return kExitStopped;
+    }
+    const bool written = write(frontEnd.summary() ? frontEnd.summary()->json()
+                                                  : run::stoppedRunJson(command, frontEnd.lastMessage()));
+    return written ? kExitFinished : kExitFinishedWithoutSummary;
 }
 
 }  // namespace app::cli

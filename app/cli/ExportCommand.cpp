@@ -1,17 +1,13 @@
-// "exportar": the export run for scripts. The frames to use come from --marco options and are
-// checked the way the frame question checks a choice, before any table is touched.
+// "exportar": the export run for scripts. The frames to use come from --marco options and go
+// with the run's settings: the run's frame question checks them before any table is touched.
 #include "app/cli/Commands.h"
+#include "app/cli/OutputFiles.h"
 
 #include "exchange/TableCatalogue.h"
 #include "export/ExportRun.h"
-#include "export/FrameChoice.h"
 #include "platform/FileNames.h"
 #include "platform/System.h"
-#include "text/Clipper.h"
 #include "text/Cp1252.h"
-
-#include <algorithm>
-#include <system_error>
 
 namespace app::cli {
 
@@ -33,7 +29,7 @@ const char* const kExportUsage =
     "                      NIVELEX.DBF junto al programa.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la exportación (tablas y\n"
-    "                      filas escritas, avisos), o por qué se detuvo.\n";
+    "                      filas escritas, cambios, avisos), o por qué se detuvo.\n";
 
 namespace {
 
@@ -87,103 +83,32 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-std::string codeList(const std::vector<std::string>& codes) {
-    std::string list;
-    for (const auto& code : codes) list += (list.empty() ? "" : ", ") + text::utf8FromCp1252(code);
-    return "Marcos horarios del documento: " + list + ".";
-}
-
-struct FrameChoiceResult {
-    std::string marcosElegidos;  // cp1252; empty when the document needs no choice
-    std::vector<std::size_t> positions;  // the chosen records, when chosen by --marco-n
-    std::string problem;         // UTF-8; empty when the choice can be used
-};
-
-std::string positionList(std::size_t count) {
-    return "El documento tiene " + std::to_string(count) + " marcos horarios (posiciones 1 a " +
-           std::to_string(count) + ").";
-}
-
-// With two or more frame records: every code must name a frame and every place must be in the
-// list; the pieces follow the document's order, as the frame question builds them.
-FrameChoiceResult chooseAmong(const std::vector<std::string>& codes, const std::vector<std::string>& given,
-                              const std::vector<std::size_t>& places) {
-    for (const auto& code : given)
-        if (std::find(codes.begin(), codes.end(), code) == codes.end())
-            return {"", {}, "El documento no tiene el marco horario «" + text::utf8FromCp1252(code) +
-                                "». " + codeList(codes)};
-    for (const auto place : places)
-        if (place >= codes.size())
-            return {"", {}, "El documento no tiene un marco horario en la posición " +
-                                std::to_string(place + 1) + ". " + positionList(codes.size())};
-    std::vector<bool> selected;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        selected.push_back(std::find(given.begin(), given.end(), codes[i]) != given.end() ||
-                           std::find(places.begin(), places.end(), i) != places.end());
-    auto check = exportrun::FrameChoice::close(codes, selected);
-    if (check.eleccionValida)
-        return {check.marcosElegidos, places.empty() ? std::vector<std::size_t>() : check.positions, ""};
-    if (given.empty() && places.empty()) return {"", {}, check.message + "\n" + codeList(codes)};
-    return {"", {}, check.message};
-}
-
-// With one frame record the run uses it without asking; a --marco must then name it, and a
-// --marco-n must be 1.
-FrameChoiceResult checkOnlyFrame(const std::string& code, const std::vector<std::string>& given,
-                                 const std::vector<std::size_t>& places) {
-    for (const auto& option : given)
-        if (option != code && option != text::AllTrim(code))
-            return {"", {}, "El documento no tiene el marco horario «" +
-                                text::utf8FromCp1252(option) + "». " + codeList({code})};
-    for (const auto place : places)
-        if (place != 0)
-            return {"", {}, "El documento no tiene un marco horario en la posición " +
-                                std::to_string(place + 1) + ". " + positionList(1)};
-    return {};
-}
-
-FrameChoiceResult prepareFrames(const std::filesystem::path& document, const ExportOptions& options) {
-    const exportrun::FrameChoice choice(document);
-    // A document that does not load, or has no frame, is reported by the run itself.
-    if (!choice.loaded()) return {};
-    std::vector<std::string> given;
-    for (const auto& frame : options.frames) given.push_back(text::cp1252FromUtf8(frame));
-    const auto codes = choice.recordCodes();
-    if (codes.size() >= 2) return chooseAmong(codes, given, options.framePlaces);
-    if (codes.size() == 1) return checkOnlyFrame(codes.front(), given, options.framePlaces);
-    return {};
+// The frames given with the options, in the document's code page; the run's frame question
+// checks them.
+exportrun::GivenFrames givenFrames(const ExportOptions& options) {
+    exportrun::GivenFrames given;
+    for (const auto& frame : options.frames) given.codes.push_back(text::cp1252FromUtf8(frame));
+    given.places = options.framePlaces;
+    return given;
 }
 
 class ExportFrontEnd : public ConsoleFrontEnd, public exportrun::FrontEnd {
 public:
-    explicit ExportFrontEnd(FrameChoiceResult frames) : m_frames(std::move(frames)) {}
+    explicit ExportFrontEnd(const Console& console) : ConsoleFrontEnd(console) {}
 
     void showMessage(const std::string& text) override { ConsoleFrontEnd::showMessage(text); }
     void setBusy(bool busy) override { ConsoleFrontEnd::setBusy(busy); }
 
-    // The choice was checked before the run; there is nobody to ask a second time.
-    exportrun::FrameAnswer askFrames(const std::filesystem::path&) override {
-        if (m_asked || m_frames.marcosElegidos.empty()) return {true, false, "", {}};
-        m_asked = true;
-        return {false, true, m_frames.marcosElegidos, m_frames.positions};
-    }
-
-private:
-    FrameChoiceResult m_frames;
-    bool m_asked = false;
+    // The frames come with the settings, so the run never asks; there would be nobody to answer.
+    void askFrames(exportrun::FrameQuestion&) override {}
 };
-
-bool isRegularFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
-}
 
 }  // namespace
 
-int exportCommand(const std::vector<std::string>& args) {
+int exportCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ExportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kExportUsage);
+        printLine(console.out, std::string("Uso:\n") + kExportUsage);
         return kExitFinished;
     }
     exportrun::ExportSettings settings;
@@ -192,14 +117,13 @@ int exportCommand(const std::vector<std::string>& args) {
     settings.referenceTable = options.referenceTable
                                   ? platform::pathFromUtf8(*options.referenceTable)
                                   : platform::programFolder() / exchange::kReferenceTableFile;
-    FrameChoiceResult frames;
-    if (isRegularFile(settings.document)) frames = prepareFrames(settings.document, options);
-    ExportFrontEnd frontEnd(frames);
-    return reportRun(options.summaryFile, "exportar", frontEnd, [&] {
-        if (!frames.problem.empty()) {
-            frontEnd.showMessage(frames.problem);
-            return false;
-        }
+    settings.frames = givenFrames(options);
+    settings.hooks = hooks;
+    if (options.summaryFile)
+        checkOutputFiles({{"--resumen", platform::pathFromUtf8(*options.summaryFile), OutputKind::Summary}},
+                         {"exporta", settings.document, settings.exchangeDir, settings.referenceTable, {}});
+    ExportFrontEnd frontEnd(console);
+    return reportRun(options.summaryFile, "exportar", frontEnd, hooks.disk, [&] {
         return exportrun::runExport(settings, frontEnd) == run::RunOutcome::Finished;
     });
 }

@@ -1,6 +1,7 @@
 // "importar": the import run for scripts. On success the path of the result follows
 // "Proceso finalizado" on standard output, then what the run did.
 #include "app/cli/Commands.h"
+#include "app/cli/OutputFiles.h"
 #include "import/ImportRun.h"
 
 #include "platform/System.h"
@@ -9,7 +10,7 @@ namespace app::cli {
 
 const char* const kImportUsage =
     "  importar DOCUMENTO.xml [--intercambio DIR] [--horario FICHERO.html]\n"
-    "           [--resumen FICHERO.json]\n"
+    "           [--resumen FICHERO.json] [--forzar]\n"
     "    Lee el horario resuelto por Horavia (SOLUC.DBF) con las tablas de la exportación\n"
     "    de la carpeta de intercambio y escribe el horario regular de cada profesor en\n"
     "    ZuzezivedOvivizuDOCUMENTO.xml, junto al documento; al terminar muestra su ruta.\n"
@@ -20,7 +21,11 @@ const char* const kImportUsage =
     "                      termina igual, con un aviso.\n"
     "    --resumen FICHERO.json\n"
     "                      Escribe en FICHERO.json lo que hizo la importación (resultado,\n"
-    "                      profesores, clases, avisos), o por qué se detuvo.\n";
+    "                      profesores, clases, cambios, avisos), o por qué se detuvo.\n"
+    "    --forzar          Importa aunque el resultado sería un horario sin clases, falten\n"
+    "                      filas en una tabla que necesita, SOLUC.DBF sea anterior a las\n"
+    "                      tablas o el documento no sea el que se exportó; sin esta opción\n"
+    "                      se detiene (estado 1) sin sustituir el resultado anterior.\n";
 
 namespace {
 
@@ -30,6 +35,7 @@ struct ImportOptions {
     std::optional<std::string> summaryFile;
     std::optional<std::string> timetablePage;
     bool help = false;
+    bool force = false;
 };
 
 ImportOptions parseOptions(const std::vector<std::string>& args) {
@@ -43,6 +49,9 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
             setOnce(options.timetablePage, *page, "--horario");
         } else if (auto summary = optionValue(args, i, "--resumen")) {
             setOnce(options.summaryFile, *summary, "--resumen");
+        } else if (args[i] == "--forzar") {
+            options.force = true;
+            ++i;
         } else if (args[i] == "--help" || args[i] == "-h") {
             options.help = true;
             ++i;
@@ -55,18 +64,31 @@ ImportOptions parseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+std::vector<OutputFile> outputFiles(const ImportOptions& options) {
+    std::vector<OutputFile> outputs;
+    if (options.summaryFile)
+        outputs.push_back({"--resumen", platform::pathFromUtf8(*options.summaryFile), OutputKind::Summary});
+    if (options.timetablePage)
+        outputs.push_back({"--horario", platform::pathFromUtf8(*options.timetablePage), OutputKind::TimetablePage});
+    return outputs;
+}
+
 }  // namespace
 
-int importCommand(const std::vector<std::string>& args) {
+int importCommand(const std::vector<std::string>& args, const Console& console, const run::RunHooks& hooks) {
     const ImportOptions options = parseOptions(args);
     if (options.help) {
-        printLine(false, std::string("Uso:\n") + kImportUsage);
+        printLine(console.out, std::string("Uso:\n") + kImportUsage);
         return kExitFinished;
     }
-    ConsoleFrontEnd frontEnd;
-    return reportRun(options.summaryFile, "importar", frontEnd, [&] {
+    checkOutputFiles(outputFiles(options), {"importa", platform::pathFromUtf8(options.document),
+                                            exchangeDirFrom(options.exchangeDir), {},
+                                            importrun::resultPathFor(platform::pathFromUtf8(options.document))});
+    ConsoleFrontEnd frontEnd(console);
+    frontEnd.force = options.force;
+    return reportRun(options.summaryFile, "importar", frontEnd, hooks.disk, [&] {
         importrun::ImportSettings settings{platform::pathFromUtf8(options.document),
-                                           exchangeDirFrom(options.exchangeDir), {}, {}};
+                                           exchangeDirFrom(options.exchangeDir), {}, {}, hooks, {}};
         if (options.timetablePage) settings.timetablePage = platform::pathFromUtf8(*options.timetablePage);
         return importrun::runImport(settings, frontEnd).outcome == run::RunOutcome::Finished;
     });

@@ -1,15 +1,14 @@
 // Application-wide settings of the window program.
 #include "app/gui/Application.h"
 
+#include "app/gui/FormControls.h"
+#include "app/gui/SpanishDialogs.h"
 #include "app/model/WindowTexts.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QFont>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 namespace app {
 
@@ -28,10 +27,8 @@ void setUpApplication(QApplication& application) {
     font.setPixelSize(11);
     QApplication::setFont(font);
 
-    auto* translator = new QTranslator(&application);
-    if (translator->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
+    speakSpanish(application);
+    showKeyboardFocusOnButtons();
 }
 
 }  // namespace app

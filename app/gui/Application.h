@@ -1,5 +1,6 @@
 // What every window of the program shares: the application title and icon, Spanish texts in Qt's
-// own dialogs, and the fonts of the original forms.
+// own dialogs whatever the system's language, the fonts of the original forms, and buttons that
+// show the keyboard focus.
 #pragma once
 
 class QApplication;

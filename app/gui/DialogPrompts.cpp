@@ -2,15 +2,19 @@
 // title, the end of a finished run, and the frame dialog.
 #include "app/gui/DialogPrompts.h"
 
+#include "app/gui/HistoryDialog.h"
 #include "app/gui/Plantihoras.h"
+#include "app/gui/SpanishDialogs.h"
 #include "app/model/WindowTexts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStandardPaths>
 
 namespace app {
 namespace {
@@ -25,6 +29,12 @@ void makeRoomForTitle(QMessageBox& box) {
     const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 180;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A folder the dialog does not find would be offered as a file name to open.
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 int show(QMessageBox& box) {
@@ -43,11 +53,14 @@ QString joined(const std::vector<std::string>& lines, const QString& before = {}
 
 // Qt's own dialog, not the desktop's: it returns a typed name that does not exist (as the form's
 // open dialog does), and it looks and behaves the same everywhere.
-std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString& current, const QString& folder) {
-    const QString start = current.isEmpty() ? folder : QFileInfo(current).absolutePath();
-    QFileDialog dialog(parent, "Archivo XML", start, "*.xml");
+std::optional<QString> DialogPrompts::openXmlFile(QWidget* parent, const QString& title, const QString& current,
+                                                  const QString& folder) {
+    QString start = current.isEmpty() ? folder : QFileInfo(current).absolutePath();
+    if (start.isEmpty()) start = documentsFolder();
+    QFileDialog dialog(parent, title, start, "*.xml");
     dialog.setObjectName("OpenDialogXML");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    speakSpanish(dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix("xml");
@@ -66,8 +79,8 @@ void DialogPrompts::error(QWidget* parent, const QString& text) {
     show(box);
 }
 
-// "Proceso finalizado" stays the message; what the run did goes under it, and the warnings after
-// that, with the warning icon, never behind a button.
+// "Proceso finalizado" stays the message; what the run did and changed goes under it, and the
+// warnings after that, with the warning icon, never behind a button.
 // The offers are buttons of the box itself, beside OK, so the main window stays as it is.
 FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& summary) {
     const auto warnings = summary.warningLines();
@@ -76,6 +89,8 @@ FinishedChoice DialogPrompts::finished(QWidget* parent, const run::RunSummary& s
                     parent);
     box.setObjectName("ProcesoFinalizado");
     QString details = joined(summary.detailLines());
+    if (const auto changes = summary.changeLines(run::kShortChangeExamples, "• "); !changes.empty())
+        details += "\n\n" + joined(changes);
     if (!warnings.empty()) details += "\n\nAvisos:\n" + joined(warnings, "• ");
     box.setInformativeText(details);
     QPushButton* timetable = nullptr;
@@ -108,6 +123,7 @@ std::optional<QString> DialogPrompts::folder(QWidget* parent, const QString& tit
     QFileDialog dialog(parent, title, start);
     dialog.setObjectName("CarpetaIntercambio");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    speakSpanish(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -118,17 +134,34 @@ std::optional<QString> DialogPrompts::table(QWidget* parent, const QString& titl
     QFileDialog dialog(parent, title, QFileInfo(start).absolutePath(), "Tablas dBase (*.dbf *.DBF)");
     dialog.setObjectName("TablaReferencia");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    speakSpanish(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (QFileInfo(start).isFile()) dialog.selectFile(start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
 }
 
-exportrun::FrameAnswer DialogPrompts::askFrames(QWidget* parent,
-                                                const std::filesystem::path& document) {
-    TPlantillas plantillas(document, *this, m_help, parent);
+void DialogPrompts::askFrames(QWidget* parent, exportrun::FrameQuestion& question) {
+    TPlantillas plantillas(question, *this, m_help, parent);
     plantillas.exec();
-    return plantillas.answer();
+}
+
+std::optional<std::size_t> DialogPrompts::history(QWidget* parent, const QString& intro, const QStringList& entries) {
+    HistoryDialog dialog(intro, entries, parent);
+    dialog.exec();
+    return dialog.chosen();
+}
+
+// Enter and Escape both answer no: the question stands before something that replaces files.
+bool DialogPrompts::confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    box.setObjectName("Confirmacion");
+    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* refuse = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    show(box);
+    return box.clickedButton() == accept;
 }
 
 }  // namespace app

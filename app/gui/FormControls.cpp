@@ -1,9 +1,35 @@
 #include "app/gui/FormControls.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace app {
+namespace {
+
+class FocusFrameStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus)) return;
+        painter->save();
+        QPen pen(option->palette.color(QPalette::ButtonText), 1, Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(3, 3, -4, -4));
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+void showKeyboardFocusOnButtons() {
+    QApplication::setStyle(new FocusFrameStyle);  // the application owns it
+}
 
 void setFixedDialogFrame(QWidget* window, QSize size) {
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

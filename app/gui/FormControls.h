@@ -16,6 +16,11 @@ namespace app {
 // the forms' default font (MS Sans Serif, 11 pixels).
 void setFixedDialogFrame(QWidget* window, QSize size);
 
+// Every push button of the program shows when it has the keyboard focus, with a dotted frame
+// inside its edge as Windows draws it: the two run buttons are both called OK, and Tab then Enter
+// must not start the other run unseen. Call once, after the QApplication is made.
+void showKeyboardFocusOnButtons();
+
 QFont pixelFont(const char* family, int pixels, bool bold, bool italic = false, bool underline = false);
 
 // A word-wrapped label at the top left of its place; `colour` (none: the style's) for its text.

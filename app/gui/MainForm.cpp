@@ -116,6 +116,8 @@ void TMForm::buildControls() {
     connect(exchange, &QShortcut::activated, this, [this] { m_model.changeExchangeFolder(); });
     auto* reference = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(reference, &QShortcut::activated, this, [this] { m_model.changeReferenceTable(); });
+    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(history, &QShortcut::activated, this, [this] { m_model.showHistory(); });
     // Enter right after the start exports, as the default button promises; it does not quit.
     m_exportar->setFocus();
 }
@@ -127,7 +129,10 @@ void TMForm::setVisible(bool visible) {
         m_shown = true;
         if (!m_model.FormShow()) return;
         QWidget::setVisible(true);
-        if (m_embedded) m_services.host->shown(*this);
+        if (m_embedded)
+            m_services.host->shown(*this);
+        else
+            activateWindow();  // also without a window manager: Enter then reaches the export button
         return;
     }
     QWidget::setVisible(visible);
@@ -146,9 +151,11 @@ void TMForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& current,
+std::optional<std::filesystem::path> TMForm::openXmlFile(const std::string& title,
+                                                         const std::filesystem::path& current,
                                                          const std::filesystem::path& folder) {
-    return toPath(m_services.prompts.openXmlFile(this, fromPath(current), fromPath(folder)));
+    return toPath(m_services.prompts.openXmlFile(this, QString::fromStdString(title), fromPath(current),
+                                                 fromPath(folder)));
 }
 
 FinishedChoice TMForm::showFinished(const run::RunSummary& summary) {
@@ -178,8 +185,8 @@ void TMForm::showError(const std::string& text) {
     m_services.prompts.error(this, QString::fromStdString(text));
 }
 
-exportrun::FrameAnswer TMForm::askFrames(const std::filesystem::path& document) {
-    return m_services.prompts.askFrames(this, document);
+void TMForm::askFrames(exportrun::FrameQuestion& question) {
+    m_services.prompts.askFrames(this, question);
 }
 
 void TMForm::setBusy(bool busy) {
@@ -226,6 +233,18 @@ std::string TMForm::showHelpContents() {
 
 std::string TMForm::showHelpContext(int context) {
     return m_services.help.showContext(context).toStdString();
+}
+
+std::optional<std::size_t> TMForm::chooseFromHistory(const std::string& intro,
+                                                     const std::vector<std::string>& entries) {
+    QStringList lines;
+    for (const auto& entry : entries) lines << QString::fromStdString(entry);
+    return m_services.prompts.history(this, QString::fromStdString(intro), lines);
+}
+
+bool TMForm::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    return m_services.prompts.confirm(this, QString::fromStdString(text), QString::fromStdString(yes),
+                                      QString::fromStdString(no));
 }
 
 }  // namespace app

@@ -45,7 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+    std::optional<std::filesystem::path> openXmlFile(const std::string& title, const std::filesystem::path& current,
                                                      const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
@@ -55,7 +55,7 @@ private:
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,
                                                      const std::filesystem::path& start) override;
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    void askFrames(exportrun::FrameQuestion& question) override;
     void setBusy(bool busy) override;
     std::string embedIn(std::uint32_t handle) override;
     void centreOnScreen() override;
@@ -64,6 +64,9 @@ private:
     void endProgram() override;
     std::string showHelpContents() override;
     std::string showHelpContext(int context) override;
+    std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                 const std::vector<std::string>& entries) override;
+    bool confirm(const std::string& text, const std::string& yes, const std::string& no) override;
 
     void buildControls();
 

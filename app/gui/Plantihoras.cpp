@@ -1,4 +1,4 @@
-// The time-frame dialog over exportrun::FrameChoice, laid out as the form places its controls.
+// The time-frame dialog over exportrun::FrameQuestion, laid out as the form places its controls.
 #include "app/gui/Plantihoras.h"
 
 #include "app/gui/FormControls.h"
@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
@@ -27,16 +26,11 @@ QString fromCp1252(const std::string& s) {
     return QString::fromStdString(text::utf8FromCp1252(s));
 }
 
-// The export run then tells that it stopped and what it left written.
-const char kNothingToChoose[] =
-    "El documento %1 no ofrece ningún Marco Horario que elegir: no se puede leer o tiene menos "
-    "de dos.";
-
 }  // namespace
 
-TPlantillas::TPlantillas(std::filesystem::path document, Prompts& prompts, HelpViewer* help,
+TPlantillas::TPlantillas(exportrun::FrameQuestion& question, Prompts& prompts, HelpViewer* help,
                          QWidget* parent)
-    : QDialog(parent), m_document(std::move(document)), m_prompts(prompts), m_help(help) {
+    : QDialog(parent), m_question(question), m_prompts(prompts), m_help(help) {
     setObjectName("Plantillas");
     setWindowTitle(kPlantillasCaption);
     setFixedDialogFrame(this, {370, 282});
@@ -111,13 +105,14 @@ void TPlantillas::buildControls() {
 
     connect(m_listBox2, &QListWidget::itemClicked, this, &TPlantillas::ListBox2Click);
     connect(m_listBox2, &QListWidget::currentRowChanged, this, &TPlantillas::ListBox2Click);
+    connect(m_listBox2, &QListWidget::itemSelectionChanged, this, &TPlantillas::ListBox2SelectionChange);
     connect(continuar, &QPushButton::clicked, this, &TPlantillas::BitBtnContinuarClick);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &TPlantillas::helpOnContext);
 }
 
-// The dialog reads the document once per showing. (Reading it again whenever the dialog became
-// active again would throw away the user's selection after every switch to another window.)
+// One showing opens the question once. (Opening it again whenever the dialog became active again
+// would throw away the user's selection after every switch to another window.)
 void TPlantillas::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_activated) {
@@ -127,40 +122,37 @@ void TPlantillas::showEvent(QShowEvent* event) {
 }
 
 void TPlantillas::FormActivate() {
-    m_choice = std::make_unique<exportrun::FrameChoice>(m_document);
-    const auto& codes = m_choice->frameCodes();
-    if (codes.size() > 1) {
-        const QSignalBlocker blockList(m_listBox2);
-        m_comboBoxPlantilla->clear();
-        m_listBox2->clear();
-        m_items = codes;
-        for (const std::string& code : codes) {
-            m_comboBoxPlantilla->addItem(fromCp1252(code));
-            m_listBox2->addItem(fromCp1252(code));
-        }
+    m_question.open();
+    const QSignalBlocker blockList(m_listBox2);
+    m_comboBoxPlantilla->clear();
+    m_listBox2->clear();
+    for (const std::string& code : m_question.items()) {
+        m_comboBoxPlantilla->addItem(fromCp1252(code));
+        m_listBox2->addItem(fromCp1252(code));
     }
-    m_comboBoxPlantilla->setCurrentIndex(m_items.empty() ? -1 : 0);
     ComboBoxPlantillaChange();
 }
 
+// Draws the frame the question shows.
 void TPlantillas::ComboBoxPlantillaChange() {
-    if (!m_choice) return;
-    const int index = m_comboBoxPlantilla->currentIndex();
-    const std::string code = index >= 0 && index < int(m_items.size()) ? m_items[index] : std::string();
-    const exportrun::FrameDetails details = m_choice->details(code);
+    m_comboBoxPlantilla->setCurrentIndex(m_question.shownItem());
+    const exportrun::FrameDetails& details = m_question.details();
     m_labelNombre->setText(fromCp1252(details.name));
     m_labelPlanFec1->setText(fromCp1252(details.startDate));
     m_labelPlanFec2->setText(fromCp1252(details.endDate));
-    if (auto captions = m_choice->slotCaptions(code)) {
-        m_listBox1->clear();
-        for (const std::string& caption : *captions) m_listBox1->addItem(fromCp1252(caption));
-    }
+    m_listBox1->clear();
+    for (const std::string& caption : m_question.slotCaptions()) m_listBox1->addItem(fromCp1252(caption));
 }
 
 // The frame shown is the one clicked last (the list's current item), selected or not.
 void TPlantillas::ListBox2Click() {
-    m_comboBoxPlantilla->setCurrentIndex(m_listBox2->currentRow());
+    m_question.show(m_listBox2->currentRow());
     ComboBoxPlantillaChange();
+}
+
+void TPlantillas::ListBox2SelectionChange() {
+    for (int i = 0; i < m_listBox2->count(); ++i)
+        m_question.setSelected(static_cast<std::size_t>(i), m_listBox2->item(i)->isSelected());
 }
 
 void TPlantillas::BitBtnContinuarClick() {
@@ -170,12 +162,8 @@ void TPlantillas::BitBtnContinuarClick() {
 
 // Continuar closes through the check; the close box gives the choice up.
 void TPlantillas::closeEvent(QCloseEvent* event) {
-    if (m_continued) {
-        FormClose();
-    } else {
-        m_closedByUser = true;
-        m_cancelled = true;
-    }
+    if (m_continued) FormClose();
+    else m_question.giveUp();
     event->accept();
 }
 
@@ -184,40 +172,18 @@ void TPlantillas::reject() {
     close();
 }
 
-// The closing check of Continuar. The dialog closes in every case; the caller shows a new one
-// until the choice is valid. A document that offers nothing to choose would trap the user in
-// that loop, so Continuar then cancels the export instead.
+// The closing check of Continuar. The dialog closes in every case; the run shows a new one while
+// the question refuses the selection.
 void TPlantillas::FormClose() {
-    m_closedByUser = true;
-    if (m_items.empty()) {
-        m_cancelled = true;
-        m_eleccionValida = false;
-        m_marcosElegidos.clear();
-        m_prompts.message(this, QString(kNothingToChoose).arg(QFile::decodeName(m_document.c_str())));
-        return;
-    }
-    std::vector<bool> selected;
-    for (int i = 0; i < m_listBox2->count(); ++i) selected.push_back(m_listBox2->item(i)->isSelected());
-    const exportrun::ClosingCheck check = exportrun::FrameChoice::close(m_items, selected);
-    m_eleccionValida = check.eleccionValida;
-    m_marcosElegidos = check.marcosElegidos;
-    m_positions = check.positions;
-    if (!check.message.empty()) m_prompts.message(this, QString::fromStdString(check.message));
+    ListBox2SelectionChange();
+    if (const std::string message = m_question.close(); !message.empty())
+        m_prompts.message(this, QString::fromStdString(message));
 }
 
 void TPlantillas::helpOnContext() {
     if (m_help == nullptr) return;
     if (QString problem = m_help->showContext(kHelpContextFrameDialog); !problem.isEmpty())
         m_prompts.message(this, problem);
-}
-
-exportrun::FrameAnswer TPlantillas::answer() const {
-    exportrun::FrameAnswer result;
-    result.cancelled = cancelled();
-    result.eleccionValida = !result.cancelled && m_eleccionValida;
-    result.marcosElegidos = m_marcosElegidos;
-    result.positions = m_positions;
-    return result;
 }
 
 }  // namespace app

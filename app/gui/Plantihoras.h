@@ -1,18 +1,12 @@
-// Plantillas, the time-frame dialog: lists the document's frames, shows the details of the one
-// clicked last, and on closing checks that one or two frames are selected.
+// Plantillas, the time-frame dialog: draws the frame question (the frames, the details of the one
+// clicked last) and forwards the clicks, the selection and the closing to it.
 #pragma once
 
 #include "app/gui/HelpViewer.h"
 #include "app/gui/Prompts.h"
-#include "export/FrameChoice.h"
+#include "export/FrameQuestion.h"
 
 #include <QDialog>
-
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -26,21 +20,13 @@ inline constexpr char kPlantillasCaption[] = "Planillas, Marcos o Jornadas Horar
 class TPlantillas : public QDialog {
     Q_OBJECT
 public:
-    // `document` is ArchivoXML; the dialog reads its own copy when it is first shown. Messages
-    // of the closing check go through `prompts`; F1 asks `help` (may be null).
-    TPlantillas(std::filesystem::path document, Prompts& prompts, HelpViewer* help,
+    // Opens `question` when first shown and leaves the user's closing in it: Continuar runs its
+    // check, the close box and Escape give the choice up, and a dialog taken down without a
+    // close (the program is ending) leaves it open, which gives the choice up too. Messages of
+    // the check go through `prompts`; F1 asks `help` (may be null).
+    TPlantillas(exportrun::FrameQuestion& question, Prompts& prompts, HelpViewer* help,
                 QWidget* parent = nullptr);
     ~TPlantillas() override;
-
-    // Set by the closing check.
-    bool EleccionValida() const { return m_eleccionValida; }
-    const std::string& MarcosElegidos() const { return m_marcosElegidos; }
-    // The user closed the dialog (close box or Escape) instead of pressing Continuar, the document
-    // offered nothing to choose, or the dialog was taken down without being closed (the program
-    // is ending): the export run stops without touching a table.
-    bool cancelled() const { return m_cancelled || !m_closedByUser; }
-
-    exportrun::FrameAnswer answer() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,6 +36,7 @@ protected:
 private slots:
     void ComboBoxPlantillaChange();
     void ListBox2Click();
+    void ListBox2SelectionChange();
     void BitBtnContinuarClick();
     void helpOnContext();
 
@@ -59,18 +46,11 @@ private:
     void FormActivate();
     void FormClose();
 
-    std::filesystem::path m_document;
+    exportrun::FrameQuestion& m_question;
     Prompts& m_prompts;
     HelpViewer* m_help;
-    std::unique_ptr<exportrun::FrameChoice> m_choice;  // DocPlantillas, read when first shown
-    std::vector<std::string> m_items;                  // ListBox2's codes, cp1252
     bool m_activated = false;
     bool m_continued = false;
-    bool m_closedByUser = false;
-    bool m_cancelled = false;
-    bool m_eleccionValida = false;
-    std::string m_marcosElegidos;
-    std::vector<std::size_t> m_positions;
 
     QListWidget* m_listBox2 = nullptr;
     QListWidget* m_listBox1 = nullptr;

@@ -7,7 +7,9 @@
 #include "run/RunSummary.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
@@ -18,9 +20,10 @@ namespace app {
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // The open dialog OpenDialogXML; `current` is ArchivoXML, `folder` where to start without
-    // one. Nothing when it was cancelled.
-    virtual std::optional<QString> openXmlFile(QWidget* parent, const QString& current,
+    // The open dialog OpenDialogXML titled `title`; `current` is ArchivoXML, `folder` where to
+    // start without one (without either: the user's documents folder). Nothing when it was
+    // cancelled.
+    virtual std::optional<QString> openXmlFile(QWidget* parent, const QString& title, const QString& current,
                                                const QString& folder) = 0;
     // A message box titled with the application title.
     virtual void message(QWidget* parent, const QString& text) = 0;
@@ -33,9 +36,12 @@ public:
     // A folder dialog, or an open dialog for "*.dbf" files; nothing when cancelled.
     virtual std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) = 0;
-    // The time-frame dialog over `document`, shown once; its closing check's answer.
-    virtual exportrun::FrameAnswer askFrames(QWidget* parent,
-                                             const std::filesystem::path& document) = 0;
+    // The time-frame dialog over `question`, shown once; the user's closing is left in it.
+    virtual void askFrames(QWidget* parent, exportrun::FrameQuestion& question) = 0;
+    // The history dialog; the entry chosen to restore, nothing when it was closed.
+    virtual std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) = 0;
+    // A question with two buttons whose default is `no`; true for `yes`.
+    virtual bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
 };
 
 }  // namespace app

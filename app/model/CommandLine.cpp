@@ -2,6 +2,7 @@
 #include "app/model/CommandLine.h"
 
 #include "app/model/WindowTexts.h"
+#include "text/LetterCase.h"
 
 namespace app {
 
@@ -49,9 +50,7 @@ std::optional<std::string> programInformation(const std::vector<std::string>& ar
 }
 
 Direction directionOf(std::string_view word) {
-    std::string lower(word);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = text::LowerAscii(word);
     if (lower == "importar") return Direction::Import;
     if (lower == "exportar") return Direction::Export;
     return Direction::None;

@@ -14,6 +14,7 @@ run::RunOutcome CoreRuns::importRun(const RunPlaces& places, run::RunFrontEnd& f
     importrun::ImportSettings settings;
     settings.document = places.document;
     settings.exchangeDir = places.exchangeDir;
+    settings.keptResults = places.keptResults;
     // The window always leaves the page beside the result; the finished box offers to open it.
     settings.timetablePage = importrun::timetablePagePathFor(importrun::resultPathFor(places.document));
     return importrun::runImport(settings, frontEnd).outcome;

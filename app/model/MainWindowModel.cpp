@@ -3,8 +3,11 @@
 #include "app/model/MainWindowModel.h"
 
 #include "app/model/CommandLine.h"
+#include "app/model/HistoryChoices.h"
 #include "app/model/ProfileWriter.h"
 #include "app/model/WindowTexts.h"
+#include "exchange/ExchangeFolder.h"
+#include "exchange/ResultHistory.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/FileNames.h"
 #include "platform/System.h"
@@ -20,7 +23,6 @@ namespace {
 
 constexpr char kIniSection[] = "Transformadores";
 constexpr char kIniKey[] = "Transformado";
-constexpr char kNoMemory[] = "No hay memoria suficiente para terminar el proceso.";
 
 constexpr char kExchangeFolderTitle[] = "Carpeta de intercambio de Horavia";
 constexpr char kReferenceTableTitle[] = "Tabla de referencia de niveles y estudios (NIVELEX.DBF)";
@@ -94,12 +96,16 @@ public:
         m_busy = busy;
         m_view.setBusy(busy);
     }
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override {
-        return m_view.askFrames(document);
-    }
+    void askFrames(exportrun::FrameQuestion& question) override { m_view.askFrames(question); }
     void showFinished(const run::RunSummary& summary) override { m_model.showFinished(summary); }
     std::optional<std::filesystem::path> chooseExchangeFolder(const std::string& problem) override {
         return m_model.offerExchangeFolder(problem);
+    }
+    // Not going on is the default: a school's earlier result is never replaced by a slip of Enter.
+    bool goOnDespite(const run::Doubts& doubts) override {
+        const bool import = doubts.run == "importar";
+        return m_view.confirm(run::doubtsQuestion(doubts), import ? "Importar de todos modos" : "Continuar",
+                              import ? "No importar" : "Cancelar");
     }
 
 private:
@@ -127,13 +133,13 @@ void MainWindowModel::FormCreate() {
         m_view.showError(problem);
         return;
     }
-    m_modoHost = 2;
+    m_modoHost = HostMode::Hosted;
 }
 
 // The direction word starts its run before the window becomes visible, so that in host mode the
 // first thing the user sees is the run's open dialog.
 bool MainWindowModel::FormShow() {
-    if (m_modoHost != 2) m_view.centreOnScreen();
+    if (m_modoHost != HostMode::Hosted) m_view.centreOnScreen();
     // The command line decides, not ModoHost: with a handle that did not convert, the run
     // still starts in a stand-alone window.
     if (isHostCommandLine(m_arguments)) {
@@ -148,7 +154,7 @@ bool MainWindowModel::FormShow() {
 // writable and close again; a second failure lets the window close.
 bool MainWindowModel::FormClose() {
     if (m_closed) return true;  // the host window went away and the outcome is written
-    if (m_modoHost == 2 && !writeOutcome()) {
+    if (m_modoHost == HostMode::Hosted && !writeOutcome()) {
         const std::string path = shown(m_setup.iniFile);
         if (!m_iniWriteFailed) {
             m_iniWriteFailed = true;
@@ -167,13 +173,13 @@ bool MainWindowModel::FormClose() {
 
 void MainWindowModel::BExportarClick() {
     if (!runsAvailable()) return;
-    chooseDocument();
+    chooseDocument(kExportDocumentTitle);
     runAndEnd([this](ViewFrontEnd& frontEnd, const RunPlaces& places) { return m_runs.exportRun(places, frontEnd); });
 }
 
 void MainWindowModel::BImportarClick() {
     if (!runsAvailable()) return;
-    chooseDocument();
+    chooseDocument(kImportDocumentTitle);
     runAndEnd([this](ViewFrontEnd& frontEnd, const RunPlaces& places) { return m_runs.importRun(places, frontEnd); });
 }
 
@@ -192,7 +198,7 @@ void MainWindowModel::enterPressed() {
 void MainWindowModel::hostWindowDestroyed() {
     if (m_closed) return;
     m_closed = true;
-    if (m_modoHost == 2) writeOutcome();
+    if (m_modoHost == HostMode::Hosted) writeOutcome();
     m_view.endProgram();
 }
 
@@ -232,6 +238,37 @@ void MainWindowModel::changeReferenceTable() {
     m_view.showMessage("Tabla de referencia de niveles y estudios: " + shown(referenceTable()));
 }
 
+void MainWindowModel::showHistory() {
+    if (m_running) return;
+    m_running = true;
+    try {
+        const HistoryChoices history(exchangeFolder(), keptResults());
+        if (history.choices().empty()) {
+            m_view.showMessage(history.emptyText());
+        } else if (const auto chosen = m_view.chooseFromHistory(history.intro(), history.lines());
+                   chosen && *chosen < history.choices().size()) {
+            const HistoryChoice& choice = history.choices()[*chosen];
+            if (m_view.confirm(history.confirmation(choice), "Restaurar", "Cancelar")) {
+                m_view.setBusy(true);
+                std::string done;
+                try {
+                    done = history.restore(choice);
+                } catch (...) {
+                    m_view.setBusy(false);
+                    throw;
+                }
+                m_view.setBusy(false);
+                m_view.showMessage(done);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        m_view.showError(std::string(run::messages::kOutOfMemory));
+    } catch (const std::exception& e) {
+        m_view.showError(e.what());
+    }
+    m_running = false;
+}
+
 std::filesystem::path MainWindowModel::exchangeFolder() const {
     switch (exchangeFolderSource()) {
     case FolderSource::Option: return *m_exchangeOption;
@@ -244,6 +281,10 @@ std::filesystem::path MainWindowModel::exchangeFolder() const {
 
 std::filesystem::path MainWindowModel::referenceTable() const {
     return m_settings.referenceTable().value_or(m_setup.bundledReferenceTable);
+}
+
+std::filesystem::path MainWindowModel::keptResults() const {
+    return m_setup.keptResults.empty() ? exchange::ResultHistory::defaultFolder() : m_setup.keptResults;
 }
 
 MainWindowModel::FolderSource MainWindowModel::exchangeFolderSource() const {
@@ -271,7 +312,7 @@ std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
     for (;;) {
         auto chosen = m_view.chooseFolder(kExchangeFolderTitle, start);
         if (!chosen) return std::nullopt;
-        if (const std::string problem = run::exchangeFolderProblem(*chosen); !problem.empty()) {
+        if (const std::string problem = exchange::exchangeFolderProblem(*chosen); !problem.empty()) {
             m_view.showMessage(problem + ".");
             start = *chosen;
             continue;
@@ -283,10 +324,10 @@ std::optional<std::filesystem::path> MainWindowModel::askForExchangeFolder() {
 
 // The dialog starts at the last document; at the first run of a start, in the folder of the
 // document chosen at an earlier start, which is remembered for the next.
-void MainWindowModel::chooseDocument() {
+void MainWindowModel::chooseDocument(const char* title) {
     const std::filesystem::path folder =
         m_archivoXML.empty() ? m_settings.documentFolder().value_or(std::filesystem::path()) : std::filesystem::path();
-    auto chosen = m_view.openXmlFile(m_archivoXML, folder);
+    auto chosen = m_view.openXmlFile(title, m_archivoXML, folder);
     if (!chosen) return;
     m_archivoXML = std::move(*chosen);
     std::error_code error;
@@ -308,9 +349,9 @@ void MainWindowModel::runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd
     {
         ViewFrontEnd frontEnd(m_view, *this);
         try {
-            outcome = run(frontEnd, {m_archivoXML, exchangeFolder(), referenceTable()});
+            outcome = run(frontEnd, {m_archivoXML, exchangeFolder(), referenceTable(), keptResults()});
         } catch (const std::bad_alloc&) {
-            failure = kNoMemory;
+            failure = std::string(run::messages::kOutOfMemory);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -322,14 +363,14 @@ void MainWindowModel::runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd
     }
     const bool gaveUp = outcome == run::RunOutcome::NoDocument || outcome == run::RunOutcome::Cancelled ||
                         (outcome == run::RunOutcome::Stopped && m_folderOfferDeclined);
-    if (gaveUp && m_modoHost == 2) {
+    if (gaveUp && m_modoHost == HostMode::Hosted) {
         m_codigoResultado = -1;
         m_view.closeWindow();
     } else if (outcome == run::RunOutcome::Finished) {
         m_codigoResultado = 1;
         m_runButtonsEnabled = false;
         m_view.setRunButtonsEnabled(false);
-        if (m_modoHost == 2) m_view.closeWindow();
+        if (m_modoHost == HostMode::Hosted) m_view.closeWindow();
     }
 }
 

@@ -20,6 +20,10 @@
 namespace app {
 
 // What the program's start hands the model about its surroundings.
+// ModoHost: how the window was created. The values are the ones Horavia's side of the hand-off
+// has always seen.
+enum class HostMode : std::int32_t { StandAlone = 0, Hosted = 2 };
+
 struct ModelSetup {
     std::filesystem::path iniFile;                // Horavia.ini, where host mode leaves the outcome
     std::filesystem::path bundledReferenceTable;  // NIVELEX.DBF beside the program
@@ -27,6 +31,7 @@ struct ModelSetup {
     std::optional<std::filesystem::path> ktemp;   // the KTEMP environment variable, when set
     std::filesystem::path settingsFile;           // the user's settings (UserSettings)
     OpenInSystem openInSystem;                    // empty: the system's (app::openInSystem)
+    std::filesystem::path keptResults;            // earlier results; empty: ResultHistory's default
 
     // The running program's: Horavia.ini beside it when its folder takes files, otherwise (an
     // installed program in a system folder) in the user's settings folder.
@@ -65,20 +70,25 @@ public:
     // folder, and the reference table of levels and studies.
     void changeExchangeFolder();
     void changeReferenceTable();
+    // The history of what the runs replaced (see the help): see it, and restore one of it after a
+    // question that names what will be replaced.
+    void showHistory();
 
     const std::filesystem::path& archivoXML() const { return m_archivoXML; }
     std::int32_t codigoResultado() const { return m_codigoResultado; }
-    std::int32_t modoHost() const { return m_modoHost; }
+    std::int32_t modoHost() const { return static_cast<std::int32_t>(m_modoHost); }
     // Where the next run works.
     std::filesystem::path exchangeFolder() const;
     std::filesystem::path referenceTable() const;
+    // Where imports keep the results they replace.
+    std::filesystem::path keptResults() const;
 
 private:
     class ViewFrontEnd;
     enum class FolderSource { Option, Environment, Settings, Horavia };
 
     bool runsAvailable() const { return !m_running && m_runButtonsEnabled; }
-    void chooseDocument();
+    void chooseDocument(const char* title);
     void runAndEnd(const std::function<run::RunOutcome(ViewFrontEnd&, const RunPlaces&)>& run);
     bool writeOutcome();
     void tellIfNotEmpty(const std::string& problem);
@@ -97,7 +107,7 @@ private:
     UserSettings m_settings;
     std::filesystem::path m_archivoXML;
     std::int32_t m_codigoResultado = 0;
-    std::int32_t m_modoHost = 0;
+    HostMode m_modoHost = HostMode::StandAlone;
     bool m_running = false;
     bool m_folderOfferDeclined = false;  // in the run going on
     bool m_runButtonsEnabled = true;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -24,10 +25,12 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
 
-    // The open dialog OpenDialogXML ("Archivo XML", "*.xml"), at `current` (ArchivoXML), or in
-    // `folder` when `current` is empty (both may be empty). A typed name that does not exist is
-    // returned too; nothing when it was cancelled.
-    virtual std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+    // The open dialog OpenDialogXML ("*.xml") titled `title` (which run it is for), at `current`
+    // (ArchivoXML), or in `folder` when `current` is empty; with both empty, in the user's
+    // documents folder. A typed name that does not exist is returned too; nothing when it was
+    // cancelled.
+    virtual std::optional<std::filesystem::path> openXmlFile(const std::string& title,
+                                                             const std::filesystem::path& current,
                                                              const std::filesystem::path& folder) = 0;
     // A modal message box titled with the application title.
     virtual void showMessage(const std::string& text) = 0;
@@ -45,9 +48,9 @@ public:
     // An open dialog for a dBase table ("*.dbf"), starting at `start`; nothing when cancelled.
     virtual std::optional<std::filesystem::path> chooseTable(const std::string& title,
                                                              const std::filesystem::path& start) = 0;
-    // The time-frame dialog over `document`, shown once; its closing check's answer, or
-    // cancelled when the user closed it.
-    virtual exportrun::FrameAnswer askFrames(const std::filesystem::path& document) = 0;
+    // The time-frame dialog over `question`, shown once: it draws the question and forwards the
+    // user's clicks, selection and closing to it.
+    virtual void askFrames(exportrun::FrameQuestion& question) = 0;
     // The hourglass cursor on (true) or back to the default; calls alternate.
     virtual void setBusy(bool busy) = 0;
 
@@ -70,6 +73,14 @@ public:
     // the user.
     virtual std::string showHelpContents() = 0;
     virtual std::string showHelpContext(int context) = 0;
+
+    // The history dialog: `intro` above the list of `entries` (one line each); the entry the
+    // user chose to restore, nothing when the dialog was closed.
+    virtual std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                         const std::vector<std::string>& entries) = 0;
+    // A question with two answers whose default is the second (`no`): what Enter or a close
+    // answers is the harmless one. True for `yes`.
+    virtual bool confirm(const std::string& text, const std::string& yes, const std::string& no) = 0;
 };
 
 }  // namespace app

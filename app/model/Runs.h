@@ -14,6 +14,7 @@ struct RunPlaces {
     std::filesystem::path document;        // ArchivoXML (possibly empty)
     std::filesystem::path exchangeDir;     // Horavia's exchange folder
     std::filesystem::path referenceTable;  // NIVELEX.DBF (the export only)
+    std::filesystem::path keptResults;     // where the import keeps the result it replaces
 };
 
 class Runs {

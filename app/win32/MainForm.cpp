@@ -35,8 +35,9 @@ MForm::MForm(std::vector<std::string> arguments, FormServices services)
       m_model(*this, m_services.runs, std::move(arguments), m_services.setup) {
     ACCEL keys[] = {{FVIRTKEY, VK_F1, HelpKey},
                     {FVIRTKEY | FCONTROL, 'K', ExchangeFolderKey},
-                    {FVIRTKEY | FCONTROL, 'N', ReferenceTableKey}};
-    m_keys = CreateAcceleratorTableW(keys, 3);
+                    {FVIRTKEY | FCONTROL, 'N', ReferenceTableKey},
+                    {FVIRTKEY | FCONTROL, 'H', HistoryKey}};
+    m_keys = CreateAcceleratorTableW(keys, 4);
     createEmptyDialog(nullptr, wide(kMainCaption).c_str(), procedure, reinterpret_cast<LPARAM>(this));
 }
 
@@ -167,6 +168,7 @@ void MForm::command(int id) {
     case HelpKey: m_model.helpOnContext(); break;
     case ExchangeFolderKey: m_model.changeExchangeFolder(); break;
     case ReferenceTableKey: m_model.changeReferenceTable(); break;
+    case HistoryKey: m_model.showHistory(); break;
     default: break;  // Escape does not close the main window
     }
 }
@@ -185,9 +187,10 @@ bool MForm::preTranslate(MSG& message) {
     return TranslateAcceleratorW(m_window, m_keys, &message) != 0 || IsDialogMessageW(m_window, &message) != 0;
 }
 
-std::optional<std::filesystem::path> MForm::openXmlFile(const std::filesystem::path& current,
+std::optional<std::filesystem::path> MForm::openXmlFile(const std::string& title,
+                                                        const std::filesystem::path& current,
                                                         const std::filesystem::path& folder) {
-    return win32::openXmlFile(m_window, current, folder);
+    return win32::openXmlFile(m_window, title, current, folder);
 }
 
 void MForm::showMessage(const std::string& text) { message(m_window, text); }
@@ -200,6 +203,14 @@ bool MForm::askYesNo(const std::string& text, const std::string& yes, const std:
     return question(m_window, text, yes, no);
 }
 
+std::optional<std::size_t> MForm::chooseFromHistory(const std::string& intro, const std::vector<std::string>& entries) {
+    return history(m_window, intro, entries);
+}
+
+bool MForm::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    return win32::confirm(m_window, text, yes, no);
+}
+
 std::optional<std::filesystem::path> MForm::chooseFolder(const std::string& title, const std::filesystem::path& start) {
     return win32::chooseFolder(m_window, title, start);
 }
@@ -208,10 +219,8 @@ std::optional<std::filesystem::path> MForm::chooseTable(const std::string& title
     return win32::chooseTable(m_window, title, start);
 }
 
-exportrun::FrameAnswer MForm::askFrames(const std::filesystem::path& document) {
-    TPlantillas plantillas(document, &m_services.help);
-    plantillas.exec(m_window);
-    return plantillas.answer();
+void MForm::askFrames(exportrun::FrameQuestion& question) {
+    TPlantillas(question, &m_services.help).exec(m_window);
 }
 
 void MForm::setBusy(bool busy) {

@@ -28,7 +28,7 @@ public:
     // The controls' identifiers, for whoever drives the window.
     enum Control : int { BClose = 201, Button1, BExportar, BImportar, Label1, Label3, Label4 };
     // The menu-less commands of the window's keys.
-    enum Command : int { HelpKey = 251, ExchangeFolderKey, ReferenceTableKey };
+    enum Command : int { HelpKey = 251, ExchangeFolderKey, ReferenceTableKey, HistoryKey };
 
     // `arguments`: the command line without the program name, UTF-8. Creates the window, hidden.
     MForm(std::vector<std::string> arguments, FormServices services);
@@ -54,7 +54,7 @@ private:
     void command(int id);
     void followHost();
 
-    std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& current,
+    std::optional<std::filesystem::path> openXmlFile(const std::string& title, const std::filesystem::path& current,
                                                      const std::filesystem::path& folder) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
@@ -64,7 +64,7 @@ private:
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> chooseTable(const std::string& title,
                                                      const std::filesystem::path& start) override;
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    void askFrames(exportrun::FrameQuestion& question) override;
     void setBusy(bool busy) override;
     std::string embedIn(std::uint32_t handle) override;
     void centreOnScreen() override;
@@ -73,6 +73,9 @@ private:
     void endProgram() override;
     std::string showHelpContents() override;
     std::string showHelpContext(int context) override;
+    std::optional<std::size_t> chooseFromHistory(const std::string& intro,
+                                                 const std::vector<std::string>& entries) override;
+    bool confirm(const std::string& text, const std::string& yes, const std::string& no) override;
 
     FormServices m_services;
     MainWindowModel m_model;

@@ -1,10 +1,9 @@
-// The time-frame dialog over exportrun::FrameChoice, laid out as the form places its controls.
+// The time-frame dialog over exportrun::FrameQuestion, laid out as the form places its controls.
 #include "app/win32/Plantihoras.h"
 
 #include "app/model/WindowTexts.h"
 #include "app/win32/DialogPrompts.h"
 #include "app/win32/WinControls.h"
-#include "platform/System.h"
 #include "text/Cp1252.h"
 
 namespace app::win32 {
@@ -12,18 +11,12 @@ namespace {
 
 constexpr COLORREF kMaroon = RGB(0x80, 0x00, 0x00);
 
-// The export run then tells that it stopped and what it left written.
-std::string nothingToChoose(const std::filesystem::path& document) {
-    return "El documento " + platform::pathText(document) +
-           " no ofrece ningún Marco Horario que elegir: no se puede leer o tiene menos de dos.";
-}
-
 std::wstring fromCp1252(const std::string& s) { return wide(text::utf8FromCp1252(s)); }
 
 }  // namespace
 
-TPlantillas::TPlantillas(std::filesystem::path document, HelpViewer* help)
-    : m_document(std::move(document)), m_help(help) {}
+TPlantillas::TPlantillas(exportrun::FrameQuestion& question, HelpViewer* help)
+    : m_question(question), m_help(help) {}
 
 TPlantillas::~TPlantillas() {
     for (HFONT font : m_fonts) DeleteObject(font);
@@ -73,13 +66,14 @@ INT_PTR TPlantillas::handle(UINT windowMessage, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == ListBox2 && HIWORD(wParam) == LBN_SELCHANGE) {
+            ListBox2SelectionChange();
             ListBox2Click();
         } else if (LOWORD(wParam) == BitBtnContinuar || LOWORD(wParam) == IDOK) {
             FormClose();
             EndDialog(m_dialog, IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {
             // Escape and the close box give the choice up.
-            m_cancelled = true;
+            m_question.giveUp();
             EndDialog(m_dialog, IDCANCEL);
         }
         return TRUE;
@@ -142,39 +136,30 @@ COLORREF TPlantillas::labelColour(int id) const {
 }
 
 void TPlantillas::FormActivate() {
-    m_choice = std::make_unique<exportrun::FrameChoice>(m_document);
-    const auto& codes = m_choice->frameCodes();
+    m_question.open();
     HWND list = GetDlgItem(m_dialog, ListBox2);
     HWND combo = GetDlgItem(m_dialog, ComboBoxPlantilla);
-    if (codes.size() > 1) {
-        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-        SendMessageW(list, LB_RESETCONTENT, 0, 0);
-        m_items = codes;
-        for (const std::string& code : codes) {
-            const std::wstring item = fromCp1252(code);
-            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-        }
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& code : m_question.items()) {
+        const std::wstring item = fromCp1252(code);
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
-    SendMessageW(combo, CB_SETCURSEL, m_items.empty() ? static_cast<WPARAM>(-1) : 0, 0);
     ComboBoxPlantillaChange();
 }
 
+// Draws the frame the question shows.
 void TPlantillas::ComboBoxPlantillaChange() {
-    if (!m_choice) return;
-    const auto index = SendDlgItemMessageW(m_dialog, ComboBoxPlantilla, CB_GETCURSEL, 0, 0);
-    const std::string code =
-        index >= 0 && index < static_cast<LRESULT>(m_items.size()) ? m_items[static_cast<std::size_t>(index)] : "";
-    const exportrun::FrameDetails details = m_choice->details(code);
+    SendDlgItemMessageW(m_dialog, ComboBoxPlantilla, CB_SETCURSEL, static_cast<WPARAM>(m_question.shownItem()), 0);
+    const exportrun::FrameDetails& details = m_question.details();
     setLabel(LabelNombre, details.name);
     setLabel(LabelPlanFec1, details.startDate);
     setLabel(LabelPlanFec2, details.endDate);
-    if (auto captions = m_choice->slotCaptions(code)) {
-        HWND list = GetDlgItem(m_dialog, ListBox1);
-        SendMessageW(list, LB_RESETCONTENT, 0, 0);
-        for (const std::string& caption : *captions)
-            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fromCp1252(caption).c_str()));
-    }
+    HWND list = GetDlgItem(m_dialog, ListBox1);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& caption : m_question.slotCaptions())
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fromCp1252(caption).c_str()));
 }
 
 // A label drawn over the gradient has no background of its own: the gradient under it is
@@ -190,40 +175,21 @@ void TPlantillas::setLabel(int id, const std::string& cp1252) {
 
 // The frame shown is the one clicked last (the list's caret), selected or not.
 void TPlantillas::ListBox2Click() {
-    const auto caret = SendDlgItemMessageW(m_dialog, ListBox2, LB_GETCARETINDEX, 0, 0);
-    SendDlgItemMessageW(m_dialog, ComboBoxPlantilla, CB_SETCURSEL, static_cast<WPARAM>(caret), 0);
+    m_question.show(static_cast<int>(SendDlgItemMessageW(m_dialog, ListBox2, LB_GETCARETINDEX, 0, 0)));
     ComboBoxPlantillaChange();
 }
 
-// The closing check of Continuar. The dialog closes in every case; the caller shows a new one
-// until the choice is valid. A document that offers nothing to choose would trap the user in
-// that loop, so Continuar then cancels the export instead.
-void TPlantillas::FormClose() {
-    m_cancelled = false;
-    if (m_items.empty()) {
-        m_cancelled = true;
-        m_eleccionValida = false;
-        m_marcosElegidos.clear();
-        message(m_dialog, nothingToChoose(m_document));
-        return;
-    }
-    std::vector<bool> selected;
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        selected.push_back(SendDlgItemMessageW(m_dialog, ListBox2, LB_GETSEL, i, 0) > 0);
-    const exportrun::ClosingCheck check = exportrun::FrameChoice::close(m_items, selected);
-    m_eleccionValida = check.eleccionValida;
-    m_marcosElegidos = check.marcosElegidos;
-    m_positions = check.positions;
-    if (!check.message.empty()) message(m_dialog, check.message);
+void TPlantillas::ListBox2SelectionChange() {
+    for (std::size_t i = 0; i < m_question.items().size(); ++i)
+        m_question.setSelected(i, SendDlgItemMessageW(m_dialog, ListBox2, LB_GETSEL, i, 0) > 0);
 }
 
-exportrun::FrameAnswer TPlantillas::answer() const {
-    exportrun::FrameAnswer result;
-    result.cancelled = m_cancelled;
-    result.eleccionValida = !result.cancelled && m_eleccionValida;
-    result.marcosElegidos = m_marcosElegidos;
-    result.positions = m_positions;
-    return result;
+// The closing check of Continuar. The dialog closes in every case; the run shows a new one while
+// the question refuses the selection. The selection is read again first: a list changed from
+// outside (LB_SETSEL) sends no notification.
+void TPlantillas::FormClose() {
+    ListBox2SelectionChange();
+    if (const std::string problem = m_question.close(); !problem.empty()) message(m_dialog, problem);
 }
 
 }  // namespace app::win32

@@ -158,8 +158,11 @@ class QuietFrontEnd : public exportrun::FrontEnd {
 public:
     void showMessage(const std::string& text) override { last = text; }
     void setBusy(bool) override {}
-    exportrun::FrameAnswer askFrames(const std::filesystem::path&) override {
-        return {false, true, "ORD       INT       ", {}};
+    // Both frames of the generated schools.
+    void askFrames(exportrun::FrameQuestion& question) override {
+        for (std::size_t i = 0; i < question.items().size(); ++i)
+            question.setSelected(i, question.items()[i] == "ORD" || question.items()[i] == "INT");
+        question.close();
     }
     std::string last;
 };

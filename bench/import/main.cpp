@@ -50,7 +50,7 @@ void timePage(const std::filesystem::path& dir, double importAlone) {
     const auto page = dir / "horario.html";
     const auto start = std::chrono::steady_clock::now();
     const auto result = importrun::runImport(
-        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }, page}, frontEnd);
+        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }, page, {}, dir / "historial"}, frontEnd);
     const double both = secondsSince(start);
     if (result.timetablePage.empty()) {
         std::printf("     the page was not written\n");
@@ -78,7 +78,7 @@ int runFactor(const std::filesystem::path& base, int factor) {
     start = std::chrono::steady_clock::now();
     const CpuTime cpuBefore = cpuTime();
     const auto result = importrun::runImport(
-        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }, {}}, frontEnd);
+        {dir / "centro.xml", dir, [] { return std::string("11/12/2025 10:40:00"); }, {}, {}, dir / "historial"}, frontEnd);
     const double import = secondsSince(start);
     const CpuTime cpuAfter = cpuTime();
     const double user = cpuAfter.user - cpuBefore.user;

@@ -1,5 +1,5 @@
 // Files, folders and locks on POSIX systems: plain descriptors, flock locks, rename and fsync.
-#include "platform/FaultPoints.h"
+#include "platform/DiskFaults.h"
 #include "platform/System.h"
 
 #include <cerrno>
@@ -22,7 +22,8 @@ File::File(File&& other) noexcept
     : m_handle(std::exchange(other.m_handle, -1)),
       m_writable(other.m_writable),
       m_locked(std::exchange(other.m_locked, false)),
-      m_lock(other.m_lock) {}
+      m_lock(other.m_lock),
+      m_faults(other.m_faults) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -31,14 +32,16 @@ File& File::operator=(File&& other) noexcept {
         m_writable = other.m_writable;
         m_locked = std::exchange(other.m_locked, false);
         m_lock = other.m_lock;
+        m_faults = other.m_faults;
     }
     return *this;
 }
 
 File::~File() { close(); }
 
-File File::openExisting(const std::filesystem::path& path, Sharing, Error& error) {
+File File::openExisting(const std::filesystem::path& path, Sharing, Error& error, DiskFaults* faults) {
     File file;
+    file.m_faults = faults;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     file.m_writable = true;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -50,9 +53,10 @@ File File::openExisting(const std::filesystem::path& path, Sharing, Error& error
     return file;
 }
 
-File File::createNew(const std::filesystem::path& path, Error& error) {
+File File::createNew(const std::filesystem::path& path, Error& error, DiskFaults* faults) {
     File file;
-    error = faultPoint();
+    file.m_faults = faults;
+    error = beforeChange(faults);
     if (error != 0) return file;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = fd < 0 ? errno : 0;
@@ -79,7 +83,7 @@ Error File::read(std::uint64_t offset, char* data, std::size_t size, std::size_t
 }
 
 Error File::write(std::uint64_t offset, const char* data, std::size_t size) {
-    if (const Error fault = faultPoint()) return fault;
+    if (const Error fault = beforeChange(m_faults)) return fault;
     while (size > 0) {
         const ssize_t done = ::pwrite(fdOf(m_handle), data, size, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR) continue;
@@ -92,7 +96,7 @@ Error File::write(std::uint64_t offset, const char* data, std::size_t size) {
 }
 
 Error File::truncate(std::uint64_t size) {
-    if (const Error fault = faultPoint()) return fault;
+    if (const Error fault = beforeChange(m_faults)) return fault;
     return errorOf(::ftruncate(fdOf(m_handle), static_cast<off_t>(size)));
 }
 
@@ -126,13 +130,13 @@ void File::close() {
     m_locked = false;
 }
 
-Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const Error fault = faultPoint()) return fault;
+Error renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to, DiskFaults* faults) {
+    if (const Error fault = beforeChange(faults)) return fault;
     return errorOf(::rename(from.c_str(), to.c_str()));
 }
 
-Error removeFile(const std::filesystem::path& path) {
-    if (const Error fault = faultPoint()) return fault;
+Error removeFile(const std::filesystem::path& path, DiskFaults* faults) {
+    if (const Error fault = beforeChange(faults)) return fault;
     return errorOf(::unlink(path.c_str()));
 }
 
@@ -155,13 +159,20 @@ void copyPermissions(const std::filesystem::path& model, File& file) {
     (void)::fchmod(fd, existing.st_mode & 07777);
 }
 
-bool removeIfAbandoned(const std::filesystem::path& path) {
+bool isReadOnlyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+bool removeIfAbandoned(const std::filesystem::path& path, DiskFaults* faults) {
     Error error = 0;
     File file = File::openExisting(path, Sharing::Everyone, error);
     if (error != 0) return false;
     // The writer holds an exclusive flock for as long as it lives.
     if (::flock(fdOf(file.m_handle), LOCK_EX | LOCK_NB) != 0) return false;
-    return removeFile(path) == 0;
+    return removeFile(path, faults) == 0;
 }
 
 // ---- FolderLock
@@ -189,9 +200,17 @@ FolderLock::Result FolderLock::tryTake(const std::filesystem::path& lockFile, Fo
                                        Error& error) {
     error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // O_NOFOLLOW: a link planted in the lock file's place would have the file made, or
+        // truncated, wherever it points.
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = errno;
+            return Result::Failed;
+        }
+        struct stat kind {};
+        if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            ::close(fd);
+            error = ELOOP;
             return Result::Failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,6 +1,8 @@
 // Error words, path texts, the program file, the environment and the user's folders on POSIX.
+#include "platform/ErrorTexts.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
+#include "text/LetterCase.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,26 +36,7 @@ std::size_t utf8SequenceAt(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string errorText(Error error) {
-    switch (error) {
-    case ENOENT: return "no existe";
-    case ENOTDIR: return "una parte de la ruta no es una carpeta";
-    case EACCES:
-    case EPERM: return "permiso denegado";
-    case EISDIR: return "es una carpeta";
-    case ENOSPC:
-    case EDQUOT: return "no queda espacio en el disco";
-    case EFBIG: return "el archivo supera el tamaño máximo permitido";
-    case EROFS: return "el disco es de solo lectura";
-    case ENAMETOOLONG: return "el nombre es demasiado largo";
-    case EIO: return "error de entrada/salida";
-    case EEXIST: return "ya existe";
-    case EBUSY:
-    case ETXTBSY: return "está en uso por otro programa";
-    case ENOTEMPTY: return "la carpeta no está vacía";
-    default: return std::strerror(error);
-    }
-}
+std::string errorText(Error error) { return cLibraryErrorText(error); }
 
 std::string errorText(const std::error_code& error) { return errorText(error.value()); }
 
@@ -114,6 +97,11 @@ std::filesystem::path userSettingsFolder() {
     return homeFolder() / ".config";
 }
 
+std::filesystem::path userDataFolder() {
+    if (auto data = environment("XDG_DATA_HOME"); data && data->front() == '/') return *data;
+    return homeFolder() / ".local" / "share";
+}
+
 std::uint32_t processId() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::filesystem::path horaviaExchangeFolder() {
@@ -126,10 +114,7 @@ std::filesystem::path horaviaExchangeFolder() {
     for (std::filesystem::directory_iterator it(driveC, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = fileNameOf(it->path());
-        std::string upper = name;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (upper != "KTEMP") continue;
+        if (!text::EqualIgnoringAsciiCase(name, "KTEMP")) continue;
         if (!found || name == "KTEMP" || (*found != "KTEMP" && name < *found)) found = name;
     }
     return driveC / (found ? *found : std::string("KTEMP"));

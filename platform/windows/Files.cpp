@@ -1,6 +1,6 @@
 // Files, folders and locks on Windows: handles opened with wide names, LockFileEx locks over the
 // whole file, share modes, and renames through a handle where the file is open here.
-#include "platform/FaultPoints.h"
+#include "platform/DiskFaults.h"
 #include "platform/System.h"
 #include "platform/TemporaryNames.h"
 #include "platform/windows/HeldFiles.h"
@@ -213,7 +213,8 @@ File::File(File&& other) noexcept
     : m_handle(std::exchange(other.m_handle, kNoHandle)),
       m_writable(other.m_writable),
       m_locked(std::exchange(other.m_locked, false)),
-      m_lock(other.m_lock) {}
+      m_lock(other.m_lock),
+      m_faults(other.m_faults) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -222,6 +223,7 @@ File& File::operator=(File&& other) noexcept {
         m_writable = other.m_writable;
         m_locked = std::exchange(other.m_locked, false);
         m_lock = other.m_lock;
+        m_faults = other.m_faults;
     }
     return *this;
 }
@@ -232,8 +234,9 @@ File::~File() { close(); }
 // without sharing deletion (most do) may still read it beside us, and since we share deletion
 // ourselves, our own renames and removals of it go by its name. Shared with nobody, only we have
 // it, and our renames and removals go through this handle, which takes delete access for them.
-File File::openExisting(const fs::path& path, Sharing sharing, Error& error) {
+File File::openExisting(const fs::path& path, Sharing sharing, Error& error, DiskFaults* faults) {
     File file;
+    file.m_faults = faults;
     const bool everyone = sharing == Sharing::Everyone;
     const DWORD extra = everyone ? 0 : DELETE;
     const DWORD attempts[] = {GENERIC_READ | GENERIC_WRITE | extra, GENERIC_READ | GENERIC_WRITE,
@@ -259,9 +262,10 @@ File File::openExisting(const fs::path& path, Sharing sharing, Error& error) {
 
 // Without delete sharing: while the writer lives nobody else can remove the file, which is how
 // removeIfAbandoned() tells a live writer from a dead one.
-File File::createNew(const fs::path& path, Error& error) {
+File File::createNew(const fs::path& path, Error& error, DiskFaults* faults) {
     File file;
-    error = faultPoint();
+    file.m_faults = faults;
+    error = beforeChange(faults);
     if (error != 0) return file;
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
@@ -297,7 +301,7 @@ Error File::read(std::uint64_t offset, char* data, std::size_t size, std::size_t
 }
 
 Error File::write(std::uint64_t offset, const char* data, std::size_t size) {
-    if (const Error fault = faultPoint()) return fault;
+    if (const Error fault = beforeChange(m_faults)) return fault;
     while (size > 0) {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
@@ -314,7 +318,7 @@ Error File::write(std::uint64_t offset, const char* data, std::size_t size) {
 }
 
 Error File::truncate(std::uint64_t size) {
-    if (const Error fault = faultPoint()) return fault;
+    if (const Error fault = beforeChange(m_faults)) return fault;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     return SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end) ? 0 : lastError();
@@ -361,8 +365,8 @@ void File::close() {
     m_locked = false;
 }
 
-Error renameReplacing(const fs::path& from, const fs::path& to) {
-    if (const Error fault = faultPoint()) return fault;
+Error renameReplacing(const fs::path& from, const fs::path& to, DiskFaults* faults) {
+    if (const Error fault = beforeChange(faults)) return fault;
     Identity fromIdentity, toIdentity;
     const bool sameFile = identityOf(from, fromIdentity) && identityOf(to, toIdentity) &&
                           fromIdentity == toIdentity;  // the same file under another letter case
@@ -375,8 +379,8 @@ Error renameReplacing(const fs::path& from, const fs::path& to) {
     return whyNotReplaced(lastError(), to);
 }
 
-Error removeFile(const fs::path& path) {
-    if (const Error fault = faultPoint()) return fault;
+Error removeFile(const fs::path& path, DiskFaults* faults) {
+    if (const Error fault = beforeChange(faults)) return fault;
     if (HANDLE held = heldHandleFor(path)) return markForDeletion(held);
     return DeleteFileW(path.c_str()) ? 0 : lastError();
 }
@@ -406,9 +410,16 @@ void copyPermissions(const fs::path& model, File& file) {
     SetFileInformationByHandle(handleOf(file.m_handle), FileBasicInfo, &basic, sizeof basic);
 }
 
+bool isReadOnlyFile(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // A live writer opened its temporary file without delete sharing, so the removal fails for as
 // long as it lives (this process's own writers included).
-bool removeIfAbandoned(const fs::path& path) {
+bool removeIfAbandoned(const fs::path& path, DiskFaults* faults) {
+    if (beforeChange(faults) != 0) return false;
     return DeleteFileW(path.c_str()) != 0;
 }
 
@@ -436,9 +447,25 @@ bool FolderLock::held() const { return m_handle != kNoHandle; }
 FolderLock::Result FolderLock::tryTake(const fs::path& lockFile, FolderLock& lock, Error& error) {
     error = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
+        // A link (a reparse point) in the lock file's place is never followed: opened as itself,
+        // it is refused before anything is written through it.
+        const DWORD before = GetFileAttributesW(lockFile.c_str());
+        if (before != INVALID_FILE_ATTRIBUTES &&
+            (before & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+            error = ERROR_CANT_RESOLVE_FILENAME;
+            return Result::Failed;
+        }
         const HANDLE handle = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                           nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) &&
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+            CloseHandle(handle);
+            error = ERROR_CANT_RESOLVE_FILENAME;
+            return Result::Failed;
+        }
         if (handle != INVALID_HANDLE_VALUE) {
             lock.release();
             lock.m_handle = valueOf(handle);

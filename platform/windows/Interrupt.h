@@ -1,4 +1,4 @@
-// What the test hook needs of the interruption cleanup on Windows.
+// What a test program's fault points (tests/faults/) need of the interruption cleanup on Windows.
 #pragma once
 
 namespace platform {

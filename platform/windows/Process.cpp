@@ -1,5 +1,6 @@
 // Error words, path texts, the program file, the environment, the user's folders and the console
 // on Windows. Every name and text crosses the API as UTF-16 and reaches the core as UTF-8.
+#include "platform/ErrorTexts.h"
 #include "platform/RunError.h"
 #include "platform/System.h"
 #include "platform/windows/Text.h"
@@ -8,6 +9,12 @@
 
 #ifndef ERROR_DIRECTORY_NOT_SUPPORTED  // newer than MinGW's headers
 #define ERROR_DIRECTORY_NOT_SUPPORTED 336L
+#endif
+#ifndef ERROR_VIRUS_INFECTED
+#define ERROR_VIRUS_INFECTED 225L
+#endif
+#ifndef ERROR_VIRUS_DELETED
+#define ERROR_VIRUS_DELETED 226L
 #endif
 #include <shellapi.h>
 
@@ -18,19 +25,33 @@
 namespace platform {
 namespace {
 
-// What the system itself says, for codes without a text of ours.
-std::string systemText(Error error) {
+// The system's own words for `error` in the language `language`; empty when it has none.
+std::wstring systemWords(Error error, WORD language) {
     wchar_t* buffer = nullptr;
     const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    const DWORD length = FormatMessageW(flags, nullptr, static_cast<DWORD>(error), 0,
+    const DWORD length = FormatMessageW(flags, nullptr, static_cast<DWORD>(error), language,
                                         reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer != nullptr ? buffer : L"", length);
+    std::wstring text(buffer != nullptr ? buffer : L"", buffer != nullptr ? length : 0);
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' ||
                              text.back() == L' '))
         text.pop_back();
+    return text;
+}
+
+// What the system itself says, for codes without a text of ours: its Spanish text where Windows
+// has one, else the number alone. A system that answers a request for Spanish in English (as Wine
+// may) is not believed, so no English ever reaches the user.
+std::string systemText(Error error) {
     const std::string code = "error del sistema " + std::to_string(error);
-    return text.empty() ? code : code + ": " + utf8FromWide(text);
+    std::wstring spanish;
+    for (const WORD sublanguage : {SUBLANG_SPANISH_MODERN, SUBLANG_SPANISH, SUBLANG_NEUTRAL}) {
+        spanish = systemWords(error, MAKELANGID(LANG_SPANISH, sublanguage));
+        if (!spanish.empty()) break;
+    }
+    if (spanish.empty() || spanish == systemWords(error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)))
+        return code;
+    return code + ": " + utf8FromWide(spanish);
 }
 
 // The C library's numbers, which some of the standard library's file functions report here.
@@ -48,7 +69,7 @@ std::string runtimeErrorText(int error) {
     case EISDIR: return "es una carpeta";
     case EROFS: return errorText(ERROR_WRITE_PROTECT);
     case EIO: return errorText(ERROR_IO_DEVICE);
-    default: return "error " + std::to_string(error) + " de la biblioteca de C";
+    default: return cLibraryErrorText(error);
     }
 }
 
@@ -98,7 +119,28 @@ std::string errorText(Error error) {
     case ERROR_NETNAME_DELETED:
     case ERROR_UNEXP_NET_ERR: return "no se puede acceder a la ruta de red";
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return "no queda memoria";
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES: return "no queda memoria";
+    case ERROR_TOO_MANY_OPEN_FILES: return "el programa tiene demasiados archivos abiertos";
+    case ERROR_SEEK_ON_DEVICE:
+    case ERROR_NEGATIVE_SEEK: return "desplazamiento ilegal: no es un archivo, sino una tubería o un dispositivo";
+    case ERROR_CANT_RESOLVE_FILENAME: return "demasiados niveles de enlaces simbólicos";
+    case ERROR_NOT_SAME_DEVICE: return "el origen y el destino están en discos distintos";
+    case ERROR_BROKEN_PIPE: return "tubería rota";
+    case ERROR_INVALID_PARAMETER: return "argumento inválido";
+    case ERROR_INVALID_HANDLE: return "descriptor de archivo erróneo";
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION: return "la operación no está soportada";
+    case ERROR_OPERATION_ABORTED: return "operación cancelada";
+    case ERROR_NETWORK_ACCESS_DENIED: return "permiso denegado en la ruta de red";
+    case ERROR_DEV_NOT_EXIST: return "no existe el dispositivo";
+    case ERROR_FILE_CORRUPT:
+    case ERROR_DISK_CORRUPT: return "el disco o el archivo está dañado";
+    case ERROR_CANT_ACCESS_FILE: return "no se puede acceder al archivo";
+    case ERROR_FILE_OFFLINE: return "el archivo no está disponible sin conexión";
+    case ERROR_VIRUS_INFECTED:
+    case ERROR_VIRUS_DELETED: return "el antivirus lo ha bloqueado";
+    case ERROR_FILE_ENCRYPTED: return "el archivo está cifrado";
     default: return systemText(error);
     }
 }
@@ -150,6 +192,11 @@ std::filesystem::path homeFolder() {
 std::filesystem::path userSettingsFolder() {
     if (auto appData = variable(L"APPDATA"); !appData.empty()) return appData;
     return homeFolder() / L"AppData" / L"Roaming";
+}
+
+std::filesystem::path userDataFolder() {
+    if (auto localAppData = variable(L"LOCALAPPDATA"); !localAppData.empty()) return localAppData;
+    return homeFolder() / L"AppData" / L"Local";
 }
 
 std::uint32_t processId() { return GetCurrentProcessId(); }

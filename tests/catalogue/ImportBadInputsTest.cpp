@@ -4,6 +4,8 @@
 #include "support/Catalogue.h"
 
 #include "exchange/ExchangeFolder.h"
+#include "exchange/ExportOrigin.h"
+#include "exchange/TableCatalogue.h"
 
 #include "dbf/Table.h"
 #include "platform/RunError.h"
@@ -111,6 +113,23 @@ Preparation otherSoluc(std::function<void(const fs::path&)> write) {
     return [write](const Places& p, Surroundings&) { write(p.exchange); };
 }
 
+// 9:00 UTC, `days` after 1 September 2026; the run is told TZ=UTC, so that its messages are the
+// same wherever the test runs.
+fs::file_time_type septemberDay(int days) {
+    const std::chrono::sys_seconds time =
+        std::chrono::sys_days{std::chrono::year{2026} / std::chrono::September / 1} + std::chrono::days{days} +
+        std::chrono::hours{9};
+    return fs::file_time_type::clock::from_sys(time);
+}
+
+// The export table `table` made anew without rows, and SOLUC solved after it, as Horavia would.
+Preparation tableWithoutRows(std::string_view table) {
+    return [table](const Places& p, Surroundings&) {
+        exchange::createExchangeTable(p.exchange, table);
+        fs::last_write_time(p.exchange / "SOLUC.DBF", fs::file_time_type::clock::now());
+    };
+}
+
 std::vector<Case> cases() {
     return {
         {"SOLUC.DBF missing", [](const Places& p, Surroundings&) { fs::remove(p.exchange / "SOLUC.DBF"); }},
@@ -139,15 +158,20 @@ std::vector<Case> cases() {
          [](const Places& p, Surroundings& s) {
              // Times in UTC, so that the message is the same wherever the test runs.
              s.shellSetup = "export TZ=UTC";
-             const auto at = [](int days) {
-                 const std::chrono::sys_seconds time = std::chrono::sys_days{std::chrono::year{2026} /
-                                                                             std::chrono::September / 1} +
-                                                       std::chrono::days{days} + std::chrono::hours{9};
-                 return fs::file_time_type::clock::from_sys(time);
-             };
-             for (const auto& entry : fs::directory_iterator(p.exchange)) fs::last_write_time(entry.path(), at(2));
-             fs::last_write_time(p.exchange / "SOLUC.DBF", at(0));
+             for (const auto& entry : fs::directory_iterator(p.exchange))
+                 fs::last_write_time(entry.path(), septemberDay(2));
+             fs::last_write_time(p.exchange / "SOLUC.DBF", septemberDay(0));
          }},
+        {"SOLUC.DBF without rows", otherSoluc([](const fs::path& dir) { writeSoluc(dir, {}); })},
+        {"SOLUC.DBF whose every row is deleted", damagedSoluc([](std::string bytes) {
+             for (std::size_t row = 0; row < 4; ++row) bytes = withBytes(bytes, kSolucHeader + row * kSolucRecord, "*");
+             return bytes;
+         })},
+        {"SOLUC.DBF whose every row is unplaced (DIA 0)", otherSoluc([](const fs::path& dir) {
+             auto rows = lessons(dir);
+             for (auto& row : rows) row[1] = "0";
+             writeSoluc(dir, rows);
+         })},
         {"SOLUC.DBF without the field HORA", otherSoluc([](const fs::path& dir) {
              auto fields = kSolucFields;
              fields.erase(fields.begin() + 2);
@@ -185,6 +209,17 @@ std::vector<Case> cases() {
              table.close();
          }},
         {"PERIODOS.DBF missing", [](const Places& p, Surroundings&) { fs::remove(p.exchange / "PERIODOS.DBF"); }},
+        {"PERIODOS.DBF without rows", tableWithoutRows(exchange::tables::PERIODOS)},
+        {"DIASHORAST.DBF without rows", tableWithoutRows(exchange::tables::DIASHORAST)},
+        {"PROFT.DBF without rows", tableWithoutRows(exchange::tables::PROFT)},
+        {"Another document than the one the tables were exported from", [](const Places& p, Surroundings& s) {
+             s.shellSetup = "export TZ=UTC";
+             const exchange::ExportOrigin other{"centro.xml", "C:\\Centro\\centro.xml", 1866, "2026-09-01 09:00:00",
+                                                std::string(64, 'a')};
+             fs::remove(p.exchange / exchange::kExportOriginFile);
+             other.writeInto(p.exchange);
+             fs::last_write_time(p.document, septemberDay(1));
+         }},
         {"Document not well-formed", [](const Places& p, Surroundings&) {
              std::ofstream(p.document) << "<SERVICIO><BLOQUE_DATOS></SERVICIO>";
          }},
@@ -203,6 +238,9 @@ std::vector<Case> cases() {
                                              "</BLOQUE_DATOS></SERVICIO>"))
                  utf16 += std::string{c, '\0'};
              std::ofstream(p.document, std::ios::binary) << utf16;
+             // As if the tables had been exported from it: its bytes are not the other's.
+             fs::remove(p.exchange / exchange::kExportOriginFile);
+             exchange::ExportOrigin::of(p.document).writeInto(p.exchange);
          }},
         {"The document does not exist", [](const Places& p, Surroundings&) { fs::remove(p.document); }},
         {"Temporary copies of the result that an import which died left beside it",
@@ -268,6 +306,9 @@ TEST(BadInputs, ImportOutcomesAreTheDocumentedOnes) {
         const Places places{centro / "horario.xml", centro / "ZuzezivedOvivizuhorario.xml",
                             folder.path() / "KTEMP"};
         fs::copy(exchangeTables(), places.exchange);
+        // With their times: a copy made in directory order could make SOLUC older than the tables.
+        for (const auto& entry : fs::directory_iterator(exchangeTables()))
+            fs::last_write_time(places.exchange / entry.path().filename(), fs::last_write_time(entry.path()));
         folder.write("centro/horario.xml", schoolXml(smallSchool()));
         folder.write("centro/ZuzezivedOvivizuhorario.xml", kEarlierResult);
         Surroundings around;

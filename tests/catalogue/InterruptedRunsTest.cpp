@@ -1,11 +1,15 @@
 // Runs that end before their time: killed at once (a power cut, kill -9) or asked to stop (Ctrl-C,
-// a logout) just before each change they make to the disk, through the batch tool's test hook.
+// a logout) just before each change they make to the disk, through the fault points of
+// converter-faults (tests/faults/).
 // Whatever the moment, the exchange folder holds one whole set of tables, the earlier one or the
 // new one, and an earlier import result is there whole; the next run clears whatever the
 // interrupted one left.
+#include "exchange/HistoryStore.h"
 #include "support/Catalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <csignal>
 #include <cstdio>
@@ -15,12 +19,26 @@ namespace {
 using namespace catalogue;
 namespace fs = std::filesystem;
 
-// The visible files (no temporary ones), and separately whether anything hidden is left.
+// The files of the set (no temporary ones), and separately whether anything temporary is left.
 FolderImage visibleImage(const fs::path& folder) {
     FolderImage image;
     for (const auto& [name, bytes] : imageOf(folder))
-        if (name.front() != '.') image[name] = bytes;
+        if (!isTemporaryEntry(name)) image[name] = bytes;
     return image;
+}
+
+// The newest set the exchange folder's history keeps; empty when it keeps none.
+FolderImage newestKeptSet(const fs::path& exchange) {
+    const auto entries = exchange::HistoryStore(exchange / ".dzd-historial").entries();
+    if (entries.empty() || entries.front().files.empty()) return {};
+    return imageOf(entries.front().file(entries.front().files.front()).parent_path());
+}
+
+// The history folder holds whole entries only (numbered folders), nothing a run was writing.
+void expectOnlyWholeEntries(const fs::path& exchange) {
+    std::error_code error;
+    for (fs::directory_iterator it(exchange / ".dzd-historial", error), end; !error && it != end; it.increment(error))
+        EXPECT_TRUE(std::regex_match(it->path().filename().string(), std::regex("[0-9]{8}"))) << it->path();
 }
 
 // Both complete sets, made by runs that were not interrupted.
@@ -73,7 +91,7 @@ void expectReadableByOthers(const fs::path& dir) {
 
 // The run of `words` that ends itself just before its Nth change: "KILL" or "TERM".
 ToolRun interruptedAt(const std::string& how, int change, const std::vector<std::string>& words) {
-    return runTool(words, "export CONVERTER_TEST_" + how + "_AT=" + std::to_string(change));
+    return runFaultTool(words, "export CONVERTER_TEST_" + how + "_AT=" + std::to_string(change));
 }
 
 TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClearsUp) {
@@ -106,7 +124,10 @@ TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClea
             if (how == "TERM") {
                 // Asked to stop, the run takes its temporary files with it; between its first and
                 // last rename it finishes them first.
-                EXPECT_EQ(hiddenEntries(exchange), std::vector<std::string>{});
+                // The history's folder stays, with whole copies only.
+                auto hidden = hiddenEntries(exchange);
+                std::erase(hidden, ".dzd-historial");
+                EXPECT_EQ(hidden, std::vector<std::string>{});
                 EXPECT_TRUE(left == earlier || left == newer);
             } else if (left != earlier && left != newer) {
                 ++mixedUntilTheNextRun;
@@ -118,7 +139,11 @@ TEST(InterruptedRuns, AnExportEndedAtAnyChangeLeavesOneWholeSetAndTheNextRunClea
             EXPECT_EQ(next.status, 1);
             const FolderImage after = imageOf(exchange);
             EXPECT_TRUE(after == earlier || after == newer) << "a mixed or littered folder after the next run";
-            if (after == newer) ++newSetStood;
+            expectOnlyWholeEntries(exchange);
+            if (after == newer) {
+                ++newSetStood;
+                EXPECT_TRUE(newestKeptSet(exchange) == earlier) << "the set the new one replaced is kept";
+            }
         }
         EXPECT_GT(interrupted, 20) << "the run makes many changes; each is a place to end it";
         EXPECT_GT(newSetStood, 0) << "some ends come after the new set was in place";

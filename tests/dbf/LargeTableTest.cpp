@@ -2,8 +2,8 @@
 // from the file, and a table is refused before it passes the size dBase readers accept.
 #include "dbf/Table.h"
 
-#include "dbf/Testing.h"
 #include "support/DbfTestSupport.h"
+#include "support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +62,9 @@ TEST(LargeTable, ARowThatWouldTakeTheFilePastTheLimitIsRefusedWithTheRowCount) {
     TempDir dir;
     Table::create(dir.path(), kGroups);
     const auto headerBytes = std::filesystem::file_size(dir.path() / "GRUPOST.DBF") - 1;
-    struct Limit {
-        explicit Limit(std::uint64_t bytes) { dbf::testing::limitTableSize(bytes); }
-        ~Limit() { dbf::testing::stopLimitingTableSize(); }
-    } limit(headerBytes + 10 * 22 + 1);
-    Table table = Table::open(dir.path(), "GRUPOST");
+    testsupport::FailingDisk small;
+    small.limitFiles(headerBytes + 10 * 22 + 1);
+    Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &small);
     std::string error = "(no error)";
     for (int i = 0; i < 11 && error == "(no error)"; ++i) {
         error = errorOf([&] {
@@ -86,11 +84,9 @@ TEST(LargeTable, RowsKnownBeforehandAreRefusedBeforeTheFirstIsWritten) {
     TempDir dir;
     Table::create(dir.path(), kGroups);
     const auto headerBytes = std::filesystem::file_size(dir.path() / "GRUPOST.DBF") - 1;
-    struct Limit {
-        explicit Limit(std::uint64_t bytes) { dbf::testing::limitTableSize(bytes); }
-        ~Limit() { dbf::testing::stopLimitingTableSize(); }
-    } limit(headerBytes + 10 * 22 + 1);
-    Table table = Table::open(dir.path(), "GRUPOST");
+    testsupport::FailingDisk small;
+    small.limitFiles(headerBytes + 10 * 22 + 1);
+    Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &small);
     EXPECT_NO_THROW(table.checkRoomFor(10));
     for (int i = 0; i < 4; ++i) {
         table.append();

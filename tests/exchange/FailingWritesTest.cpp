@@ -2,10 +2,10 @@
 // stored before, and the failure names the file.
 #include "dbf/Table.h"
 
-#include "dbf/Testing.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
 #include "support/DbfTestSupport.h"
+#include "support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,7 @@ using platform::RunError;
 using dbf::FieldType;
 using dbf::Table;
 using dbf::TableLevel;
-namespace testing_hook = dbf::testing;
-
-// Writes fail after `bytes` while it lives.
-struct FailingWrites {
-    explicit FailingWrites(std::uint64_t bytes) { testing_hook::failWritesAfter(bytes); }
-    ~FailingWrites() { testing_hook::stopFailingWrites(); }
-};
+using testsupport::FailingDisk;
 
 const dbf::TableDef kGroups{"GRUPOST.DBF",
                                     {{"ABREV", FieldType::Character, 10},
@@ -64,16 +58,15 @@ TEST(FailingWrites, AFailedStoreLeavesTheRowsStoredBeforeWhereverItStops) {
         TempDir dir;
         createGroups(dir.path(), 3);
         const std::string name = (dir / "GRUPOST.DBF").string();
-        Table table = Table::open(dir.path(), "GRUPOST");
+        FailingDisk disk;
+        Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &disk);
         appendRows(table, 3, 300);
         std::string message = "(no error)";
-        {
-            FailingWrites failing(budget);
-            try {
-                table.close();
-            } catch (const RunError& e) {
-                message = e.what();
-            }
+        disk.fillAfter(budget);
+        try {
+            table.close();
+        } catch (const RunError& e) {
+            message = e.what();
         }
         EXPECT_EQ(message, "No se puede escribir en el archivo " + name +
                                ": no queda espacio en el disco");
@@ -91,7 +84,8 @@ TEST(FailingWrites, AFailedStoreLeavesTheRowsStoredBeforeWhereverItStops) {
 TEST(FailingWrites, RowsStoredByAnEarlierBatchSurviveALaterFailure) {
     TempDir dir;
     Table::create(dir.path(), exchange::exchangeTable(exchange::tables::ASIGT));
-    Table table = Table::open(dir.path(), "ASIGT");
+    FailingDisk disk;
+    Table table = Table::open(dir.path(), "ASIGT", dbf::OpenMode::Shared, &disk);
     // Post rows until the first batch (a few megabytes of them) has reached the file.
     int posted = 0;
     // The size alone: on Windows nobody else may read a table while it is being written.
@@ -102,15 +96,13 @@ TEST(FailingWrites, RowsStoredByAnEarlierBatchSurviveALaterFailure) {
         table.post();
     }
     const std::int64_t stored = table.rowCount();
-    {
-        FailingWrites failing(1000);
-        for (int i = 0; i < 30000; ++i) {
-            table.append();
-            table.setText("CASIG", "B");
-            table.post();
-        }
-        EXPECT_THROW(table.close(), RunError);
+    disk.fillAfter(1000);
+    for (int i = 0; i < 30000; ++i) {
+        table.append();
+        table.setText("CASIG", "B");
+        table.post();
     }
+    EXPECT_THROW(table.close(), RunError);
     Table reread = Table::open(dir.path(), "ASIGT");
     EXPECT_EQ(reread.rowCount(), stored);
     EXPECT_TRUE(reread.locate("CASIG", {"A" + std::to_string(stored - 1)}));
@@ -130,14 +122,14 @@ TEST(FailingWrites, AFailedEditKeepsTheTableValidAndMemoryEqualToTheFile) {
         TempDir dir;
         createGroups(dir.path(), 2);
         const std::string before = readBytes(dir / "GRUPOST.DBF");
-        Table table = Table::open(dir.path(), "GRUPOST");
+        FailingDisk disk;
+        Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &disk);
         table.edit();
         table.setText("ABREV", "CAMBIADO");
         table.setInteger("ORDEN", 9);
-        {
-            FailingWrites failing(c.budget);
-            EXPECT_THROW(table.next(), RunError);
-        }
+        disk.fillAfter(c.budget);
+        EXPECT_THROW(table.next(), RunError);
+        disk.makeRoom();
         table.first();
         EXPECT_EQ(table.text("ABREV"), c.abrevAfter);
         EXPECT_EQ(table.integer("ORDEN"), 0);
@@ -158,13 +150,12 @@ TEST(FailingWrites, AFailedCreateKeepsTheOldTableAndLeavesNoTemporaryFile) {
     createGroups(dir.path(), 2);
     const std::string before = readBytes(dir / "GRUPOST.DBF");
     std::string message;
-    {
-        FailingWrites failing(40);
-        try {
-            Table::create(dir.path(), kGroups);
-        } catch (const RunError& e) {
-            message = e.what();
-        }
+    FailingDisk disk;
+    disk.fillAfter(40);
+    try {
+        Table::create(dir.path(), kGroups, &disk);
+    } catch (const RunError& e) {
+        message = e.what();
     }
     const std::string prefix = "No se puede crear la tabla " + (dir / "GRUPOST.DBF").string() +
                                ". No se puede escribir en el archivo ";

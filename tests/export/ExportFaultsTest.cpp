@@ -4,9 +4,10 @@
 // independent reader (dbfread).
 #include "support/ExportFixture.h"
 
-#include "dbf/Testing.h"
+#include "exchange/HistoryStore.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
+#include "support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ namespace {
 using exporttest::Block;
 using exporttest::ExportFixture;
 namespace fs = std::filesystem;
-
-struct FailingWrites {
-    explicit FailingWrites(std::uint64_t bytes) { dbf::testing::failWritesAfter(bytes); }
-    ~FailingWrites() { dbf::testing::stopFailingWrites(); }
-};
 
 std::vector<Block> school() {
     return {{"MATERIAS", {{"3001", "M1", "Matemáticas"}, {"3001", "M2", "Lengua Castellana"},
@@ -104,7 +100,7 @@ bool isStep(const std::string& name) {
 }
 
 run::RunOutcome runSchool(ExportFixture& fixture) {
-    fixture.frontEnd.answers.push_back(exporttest::chosen({"ORD", "INT"}));
+    fixture.frontEnd.answers.push_back({"ORD", "INT"});
     return fixture.run(school());
 }
 
@@ -126,18 +122,29 @@ TEST(ExportFaults, AFullDiskAnywhereInTheRunLeavesTheEarlierTablesExactly) {
         const auto& dir = fixture.exchangeDir();
         const auto before = imageOf(dir);
         std::string message;
-        {
-            FailingWrites failing(budget);
-            try {
-                EXPECT_EQ(runSchool(fixture), run::RunOutcome::Finished);
-            } catch (const platform::RunError& e) {
-                message = e.what();
-            }
+        testsupport::FailingDisk disk;
+        disk.fillAfter(budget);
+        fixture.hooks.disk = &disk;
+        try {
+            EXPECT_EQ(runSchool(fixture), run::RunOutcome::Finished);
+        } catch (const platform::RunError& e) {
+            message = e.what();
         }
         if (message.empty()) {
             const auto found = readWithDbfread(dir);
             for (const auto& [table, dumped] : finished) EXPECT_EQ(found.at(table).rows, dumped.rows) << table;
-            EXPECT_EQ(imageOf(dir).size(), before.size());  // the nine tables and the index file
+            // The nine tables and the index file, and the history that keeps the earlier ones.
+            auto after = imageOf(dir);
+            EXPECT_EQ(after.erase(".dzd-historial"), 1u);
+            EXPECT_EQ(after.size(), before.size());
+            const auto kept = exchange::HistoryStore(dir / ".dzd-historial").entries();
+            ASSERT_EQ(kept.size(), 1u);
+            std::map<std::string, std::string> keptImage;
+            for (const auto& name : kept[0].files) {
+                std::ifstream in(kept[0].file(name), std::ios::binary);
+                keptImage[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+            EXPECT_EQ(keptImage, before) << "the set the export replaced is kept as it was";
             break;
         }
         std::smatch named;

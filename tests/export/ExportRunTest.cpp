@@ -1,9 +1,13 @@
 // The run's input tests, its ending, and what it does to the tables already in the exchange
 // directory.
 #include "support/ExportFixture.h"
+#include "support/ScratchFolder.h"
 
+#include "exchange/ExportOrigin.h"
+#include "exchange/Sha256.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
+#include "platform/System.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,35 @@ TEST(ExportRun, ARunAfterAFailedOneStartsWithFreshLists) {
     EXPECT_EQ(fixture.run(good), RunOutcome::Finished);
     EXPECT_EQ(fixture.rows("ASIGNOMT", {"COD"}), (std::vector<std::string>{"EF", "EF1"}));
     EXPECT_EQ(fixture.rows("CURSOST", {"CLAVE"}), std::vector<std::string>{"3001"});
+}
+
+// The set carries the record of the document it came from; a run that fails leaves the earlier
+// set's record with the earlier set.
+TEST(ExportRun, TheSetRecordsTheDocumentItCameFrom) {
+    ExportFixture fixture;
+    const auto record = fixture.exchangeDir() / ".dzd-origen.ini";
+    const auto digestOfDocument = [&] {
+        exchange::Sha256 digest;
+        digest.add(testsupport::ScratchFolder::read(fixture.document()));
+        return digest.hex();
+    };
+    ASSERT_EQ(fixture.run({oneFrame()}), RunOutcome::Finished);
+    auto first = exchange::ExportOrigin::read(record);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, platform::fileNameOf(fixture.document()));
+    EXPECT_EQ(first->size, std::filesystem::file_size(fixture.document()));
+    EXPECT_EQ(first->sha256, digestOfDocument());
+    const std::string firstText = testsupport::ScratchFolder::read(record);
+
+    const std::vector<exporttest::Block> broken = {{"CURSOS_DEL_CENTRO", {{"uno", "Otro"}}}, oneFrame()};
+    EXPECT_THROW(fixture.run(broken), platform::RunError);
+    EXPECT_EQ(testsupport::ScratchFolder::read(record), firstText);
+
+    ASSERT_EQ(fixture.run({{"EMPLEADOS", {{"1001", "Gómez", "Laura"}}}, oneFrame()}), RunOutcome::Finished);
+    const auto second = exchange::ExportOrigin::read(record);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->sha256, digestOfDocument());
+    EXPECT_NE(second->sha256, first->sha256);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include "support/ExportFixture.h"
 
 #include "dbf/Table.h"
-#include "dbf/Testing.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
+#include "support/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +67,11 @@ TEST(ExportarAsignaciones, AnAsigtThatWouldPassTheSizeLimitIsRefusedBeforeItsFir
     std::uint64_t recordBytes = 1;
     for (const auto& field : dbf::Table::open(scratch.path(), "ASIGT").fields())
         recordBytes += static_cast<std::uint64_t>(field.width);
-    struct Limit {
-        explicit Limit(std::uint64_t bytes) { dbf::testing::limitTableSize(bytes); }
-        ~Limit() { dbf::testing::stopLimitingTableSize(); }
-    } limit(headerBytes + 7 * recordBytes + 1);
+    testsupport::FailingDisk small;
+    small.limitFiles(headerBytes + 7 * recordBytes + 1);
 
     ExportFixture fixture;
+    fixture.hooks.disk = &small;
     std::string message = "(no error)";
     try {
         fixture.run({{"MATERIAS", {{"3001", "M1", "Lengua"}, {"3001", "M2", "Dibujo"}}},

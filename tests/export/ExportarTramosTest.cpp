@@ -9,7 +9,6 @@
 namespace {
 
 using exporttest::Block;
-using exporttest::chosen;
 using exporttest::ExportFixture;
 
 Block frames(const std::vector<std::string>& codes) {
@@ -105,7 +104,7 @@ TEST(ExportarTramos, TwoFramesAreNumberedByTheStartOfTheirFirstSlot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.intStart);
         ExportFixture fixture;
-        fixture.frontEnd.answers.push_back(chosen({"ORD", "INT"}));
+        fixture.frontEnd.answers.push_back({"ORD", "INT"});
         fixture.run({frames({"ORD", "INT"}),
                      slotBlock({slotsOf("ORD", 2, c.ordStart), slotsOf("INT", 3, c.intStart)})});
         EXPECT_EQ(fixture.frontEnd.questions, 1);
@@ -124,9 +123,9 @@ TEST(ExportarTramos, TwoFramesAreNumberedByTheStartOfTheirFirstSlot) {
 
 TEST(ExportarTramos, AsksAgainUntilTheChoiceIsValid) {
     ExportFixture fixture;
-    fixture.frontEnd.answers.push_back(chosen({"ORD", "INT", "TAR"}));  // three: not valid
-    fixture.frontEnd.answers.push_back(chosen({}));                     // none: not valid
-    fixture.frontEnd.answers.push_back(chosen({"ORD", "TAR"}));
+    fixture.frontEnd.answers.push_back({"ORD", "INT", "TAR"});  // three: not valid
+    fixture.frontEnd.answers.push_back({});                     // none: not valid
+    fixture.frontEnd.answers.push_back({"ORD", "TAR"});
     const auto outcome =
         fixture.run({frames({"ORD", "INT", "TAR"}),
                      slotBlock({slotsOf("TAR", 1, 900), slotsOf("INT", 1, 480),
@@ -143,7 +142,7 @@ TEST(ExportarTramos, AsksAgainUntilTheChoiceIsValid) {
 // not taken for one, and the chosen frame is frame 0 whenever it starts.
 TEST(ExportarTramos, OneFrameChosenAmongSeveralTakesOnlyThatFrame) {
     ExportFixture fixture;
-    fixture.frontEnd.answers.push_back(chosen({"NOC"}));
+    fixture.frontEnd.answers.push_back({"NOC"});
     auto slots = slotsOf("NOC", 2, 1500);
     slots.push_back({"S0", "sin marco", "480", "540", ""});
     slots.push_back({"S9", "sin marco", "480", "540"});

@@ -42,17 +42,22 @@ struct Run {
     importrun::ImportResult result;
     std::vector<std::string> events;
     std::string error;  // the RunError's text, when the run failed
+    std::vector<std::string> doubts;  // the kinds of the doubts the run asked about
 };
 
-Run runImport(const std::filesystem::path& document, const std::filesystem::path& exchangeDir) {
+// `goOn`: the answer when the run asks whether to go on despite its doubts.
+Run runImport(const std::filesystem::path& document, const std::filesystem::path& exchangeDir, bool goOn = false) {
     RecordingFrontEnd frontEnd;
+    frontEnd.goOn = goOn;
     Run run;
     try {
-        run.result = importrun::runImport({document, exchangeDir, kFecha, {}}, frontEnd);
+        run.result = importrun::runImport({document, exchangeDir, kFecha, {}, {}, exchangeDir / "historial"}, frontEnd);
     } catch (const platform::RunError& e) {
         run.error = e.what();
     }
     run.events = frontEnd.events;
+    for (const auto& asked : frontEnd.doubts)
+        for (const auto& reason : asked.reasons) run.doubts.push_back(reason.kind);
     return run;
 }
 
@@ -110,12 +115,15 @@ TEST(ImportRun, SchoolYearIsTheFirstFourCharactersOfTheFirstBlock) {
     }
 }
 
+// Tables without rows are doubts the run asks about; told to go on, it writes what it has.
 TEST(ImportRun, EmptyTeacherAndPeriodTablesGiveEmptyParts) {
     ScratchFolder dir;
     writeTables(dir.path());
     writeExchangeTable(dir.path(), tables::PERIODOS, {});
     const auto document = dir.write("horario.xml", schoolDocument());
-    ASSERT_EQ(runImport(document, dir.path()).error, "");
+    const auto forced = runImport(document, dir.path(), true);
+    ASSERT_EQ(forced.error, "");
+    EXPECT_EQ(forced.doubts, std::vector<std::string>{"tabla-vacia"});
     const auto withoutPeriod = readResult(dir.path() / "ZuzezivedOvivizuhorario.xml");
     ASSERT_EQ(withoutPeriod.teachers.size(), 1u);
     ASSERT_EQ(withoutPeriod.teachers[0].activities.size(), 1u);
@@ -124,7 +132,9 @@ TEST(ImportRun, EmptyTeacherAndPeriodTablesGiveEmptyParts) {
     EXPECT_EQ(values[7], std::make_pair(std::string("F_FIN"), std::string()));
 
     writeExchangeTable(dir.path(), tables::PROFT, {});
-    ASSERT_EQ(runImport(document, dir.path()).error, "");
+    const auto forcedAgain = runImport(document, dir.path(), true);
+    ASSERT_EQ(forcedAgain.error, "");
+    EXPECT_EQ(forcedAgain.doubts, (std::vector<std::string>{"tabla-vacia", "tabla-vacia"}));
     const auto withoutTeachers = readResult(dir.path() / "ZuzezivedOvivizuhorario.xml");
     EXPECT_EQ(withoutTeachers.teacherCount, "0");
     EXPECT_TRUE(withoutTeachers.teachers.empty());

@@ -72,7 +72,7 @@ std::filesystem::path importSchool(const ScratchFolder& dir) {
     const auto document = dir.write("horario.xml", schoolDocument());
     RecordingFrontEnd frontEnd;
     const auto result = importrun::runImport(
-        {document, dir.path(), [] { return std::string("11/12/2025 10:40:00"); }, {}}, frontEnd);
+        {document, dir.path(), [] { return std::string("11/12/2025 10:40:00"); }, {}, {}, dir.path() / "historial"}, frontEnd);
     EXPECT_EQ(result.outcome, run::RunOutcome::Finished);
     return result.resultFile;
 }

@@ -25,4 +25,22 @@ TEST(LetterCase, FoldCaseMakesAccentedLettersEqualToo) {
     }
 }
 
+TEST(LetterCase, AsciiLowerCaseAndComparisonLeaveOtherBytesAlone) {
+    EXPECT_EQ(text::LowerAscii("SOLUC.Dbf \xC1\xD1@[`{"), "soluc.dbf \xC1\xD1@[`{");  // ÁÑ stay
+    struct Case { const char* a; const char* b; bool equal; };
+    const Case cases[] = {
+        {"NIVELEX.DBF", "nivelex.dbf", true},
+        {"Ktemp", "KTEMP", true},
+        {"\xE1", "\xC1", false},  // á and Á: only A..Z count
+        {"@", "`", false},        // the bytes just before A and after Z stay apart
+        {"[", "{", false},
+        {"SOLUC", "SOLUC.DBF", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(text::EqualIgnoringAsciiCase(c.a, c.b), c.equal);
+    }
+}
+
 }  // namespace

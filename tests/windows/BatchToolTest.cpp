@@ -78,6 +78,36 @@ TEST(BatchTool, MessagesNamingFilesAreUtf8WhenRedirected) {
                                 ". Créela o indique otra; no se ha modificado ninguna tabla.\n");
 }
 
+// The export records its document by content: a copy under another name is the same document;
+// the same school document changed afterwards is another one, refused with both names unless
+// --forzar is given.
+TEST(BatchTool, TheImportTellsTheExportedDocumentByItsContent) {
+    Places p;
+    ASSERT_EQ(exportar(p).status, 0u);
+    ASSERT_EQ(wintest::run(kStandin, {p.text(p.exchange)}).status, 0u);
+    const fs::path copy = p.folder / platform::pathFromUtf8("copia \xC3\xB1.xml");
+    fs::copy_file(p.document, copy);
+    const auto same = wintest::run(kCli, {"importar", p.text(copy), "--intercambio", p.text(p.exchange)});
+    EXPECT_EQ(same.status, 0u) << same.err;
+
+    std::ofstream(p.document, std::ios::binary | std::ios::app) << "<!-- cambiado en Veltrana -->\n";
+    const fs::path result = p.folder / platform::pathFromUtf8("ZuzezivedOvivizu" + kDocumentName);
+    const auto refused = importar(p);
+    EXPECT_EQ(refused.status, 1u);
+    EXPECT_EQ(refused.err.rfind("Importación detenida antes de escribir el resultado " + p.text(result) +
+                                " porque:\n- Las tablas de la carpeta de intercambio se exportaron de otro documento, "
+                                "«" + kDocumentName + "» (" + p.text(p.document) + ", ", 0), 0u) << refused.err;
+    EXPECT_NE(refused.err.find("), y no del que se importa, «" + kDocumentName + "» (" + p.text(p.document) + ", "),
+              std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(result));
+    const auto forced = wintest::run(kCli, {"importar", p.text(p.document), "--intercambio", p.text(p.exchange),
+                                            "--forzar"});
+    EXPECT_EQ(forced.status, 0u) << forced.err;
+    EXPECT_NE(forced.err.find("Aviso: Las tablas de la carpeta de intercambio se exportaron de otro documento"),
+              std::string::npos) << forced.err;
+    EXPECT_TRUE(fs::exists(result));
+}
+
 // ---- What a helper process holds while the batch tool runs
 
 // Run only as a helper (see wintest::Helper): holds what the environment names.

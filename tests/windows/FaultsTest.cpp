@@ -1,7 +1,8 @@
 // A batch run that dies, is interrupted (the console's close event) or whose disk fails, at any
 // change it makes to the exchange folder, leaves the earlier tables or the new ones, never a
-// mixture; the next run cleans up after it. The same test hook as on Linux
-// (CONVERTER_TEST_KILL_AT, CONVERTER_TEST_TERM_AT, CONVERTER_TEST_FAIL_AT).
+// mixture; the next run cleans up after it. The same fault points as on Linux, in the batch
+// tool's test twin converter-faults (CONVERTER_TEST_KILL_AT, CONVERTER_TEST_TERM_AT,
+// CONVERTER_TEST_FAIL_AT; tests/faults/).
 #include "platform/System.h"
 #include "support/ScratchFolder.h"
 #include "support/WindowsProcess.h"
@@ -15,13 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScratchFolder;
 
-const fs::path kCli = wintest::binFolder() / "DuzezErozaraDiruzidu-cli.exe";
+const fs::path kCli = wintest::binFolder() / "converter-faults.exe";
 
-// Every entry of the folder, hidden ones included, with its bytes.
+// Every entry of the folder, hidden ones included, with its bytes; but the history of replaced
+// sets, which an export keeps on purpose (its own tests are in HistoryTest.cpp).
 std::map<std::string, std::string> imageOf(const fs::path& folder) {
     std::map<std::string, std::string> image;
     for (const auto& entry : fs::directory_iterator(folder))
-        image[platform::fileNameOf(entry.path())] = entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
+        if (platform::fileNameOf(entry.path()) != ".dzd-historial")
+            image[platform::fileNameOf(entry.path())] =
+                entry.is_regular_file() ? ScratchFolder::read(entry.path()) : "(carpeta)";
     return image;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -14,7 +15,7 @@ using testsupport::ScratchFolder;
 using xmltest::errorOf;
 
 TEST(XmlDocument, AMalformedDocumentIsReportedWithItsLineAndColumn) {
-    struct Case { const char* name; std::string content; const char* where; const char* phrase; };
+    struct Case { const char* name; std::string content; std::string where; std::string phrase; };
     const Case cases[] = {
         {"tag mismatch", "<a>\n <b>\n  <dato>x</datos>\n</b></a>", "(línea 3, columna 18)",
          "la etiqueta de cierre </datos> no corresponde a <dato> (abierta en la línea 3)"},
@@ -39,6 +40,25 @@ TEST(XmlDocument, AMalformedDocumentIsReportedWithItsLineAndColumn) {
          "la codificación x-nada no está admitida"},
         {"undeclared prefix", "<a><y:b/></a>", "(línea 1, columna 8)",
          "el prefijo de espacio de nombres y no está declarado"},
+        {"xml version 2.0", "<?xml version=\"2.0\"?>\n<a/>", "(línea 1, columna 20)",
+         "la versión de XML 2.0 no está admitida; debe ser 1.0"},
+        {"double hyphen in a comment", "<a>\n<!-- uno -- dos -->\n</a>", "(línea 2, columna 10)",
+         "un comentario contiene dos guiones seguidos (--), que no se admiten dentro de un comentario"},
+        {"name too long", "<a>\n<" + std::string(50001, 'n') + "/>\n</a>", "(línea 2, columna 2)",
+         "un nombre es demasiado largo"},
+        {"standalone neither yes nor no", "<?xml version=\"1.0\" standalone=\"quizá\"?><a/>",
+         "(línea 1, columna 33)", "el valor de standalone en la declaración XML debe ser 'yes' o 'no'"},
+        {"missing equals sign", "<a seq \"1\"/>", "(línea 1, columna 8)",
+         "el atributo seq no tiene valor"},
+        {"hexadecimal reference that is no number", "<a>&#xZZ;</a>", "(línea 1, columna 7)",
+         "una referencia de carácter hexadecimal (&#x...;) no es válida"},
+        {"CDATA end in text", "<a>x ]]> y</a>", "(línea 1, columna 6)", "aparece ']]>' fuera de una sección CDATA"},
+        {"too many attributes", "<?xml version=\"1.0\"?>\n<SERVICIO" + [] {
+             std::string attributes;
+             for (int i = 0; i <= 1000; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+             return attributes;
+         }() + "/>", "(línea 2, columna 1)",
+         "el elemento <SERVICIO> tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos"},
     };
     ScratchFolder dir;
     for (const auto& c : cases) {
@@ -48,6 +68,58 @@ TEST(XmlDocument, AMalformedDocumentIsReportedWithItsLineAndColumn) {
             EXPECT_EQ(errorOf([&] { reader.read(file); }),
                       "El archivo XML " + file.string() + " no es válido " + c.where + ": " + c.phrase);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string withAttributes(int count, const std::string& before = "") {
+    std::string tag = before + "<SERVICIO";
+    for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "='v=" + std::to_string(i) + "'";
+    return tag + "><BLOQUE_DATOS/></SERVICIO>";
+}
+
+// libxml2 compares each attribute of a tag with every other one; 100,000 of them took most of a
+// minute. They are refused at once, and every '=' that is no attribute's is left out of the count.
+TEST(XmlDocument, AStartTagWithThousandsOfAttributesIsRefusedAtOnce) {
+    ScratchFolder dir;
+    const auto huge = dir.write("huge.xml", withAttributes(100000));
+    const std::string quoted = "<!-- " + std::string(2000, '=') + " -->\n<?pi " + std::string(2000, '=') + "?>\n";
+    struct Case { const char* name; std::string content; };
+    const Case loaded[] = {
+        {"exactly the limit, each value holding an '='", withAttributes(1000)},
+        {"'=' in a comment and a processing instruction before it", "<?xml version='1.0'?>\n" + quoted + withAttributes(10)},
+        {"'=' in CDATA and in a processing instruction inside",
+         "<a><![CDATA[" + std::string(3000, '=') + "]]><?pi " + std::string(3000, '=') + "?></a>"},
+        {"'=' in text written as UTF-16", ""},
+    };
+    std::string utf16 = "\xFE\xFF";  // UTF-16BE: the limit holds there too
+    for (const char ch : withAttributes(1001)) utf16 += std::string{'\0', ch};
+    const auto utf16File = dir.write("utf16.xml", utf16);
+    for (const auto& reader : xmltest::readers()) {
+        SCOPED_TRACE(reader.name);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorOf([&] { reader.read(huge); }),
+                  "El archivo XML " + huge.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
+                  "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+        for (const auto& c : loaded) {
+            SCOPED_TRACE(c.name);
+            std::string content = c.content;
+            if (content.empty()) {  // UTF-16LE with its byte-order mark: "<a>" + 2000 '=' + "</a>"
+                const std::string ascii = "<a b='1'>" + std::string(2000, '=') + "</a>";
+                content = "\xFF\xFE";
+                for (const char ch : ascii) content += std::string{ch, '\0'};
+            }
+            const auto file = dir.write("ok.xml", content);
+            EXPECT_NO_THROW(reader.read(file));
+        }
+        EXPECT_EQ(errorOf([&] { reader.read(utf16File); }),
+                  "El archivo XML " + utf16File.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
+                  "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
     }
 }
 

@@ -9,12 +9,14 @@
 #include "support/Modal.h"
 #include "support/Scripted.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,65 @@ TEST(FirstHour, ChooseTheFolderOnceExportSolveImportAndBeToldWhereTheResultIs) {
                                     "\nResultado: " + text(result) + "\nContiene el horario de 14 profesores con "))
         << imported.toStdString();
     EXPECT_TRUE(fs::is_regular_file(result));
+    fs::remove_all(home);
+}
+
+// The question says "Créela": the coordinator makes KTEMP with the folder dialog's own button,
+// names it and chooses it. The export goes on there the first time, not at a second try.
+TEST(FirstHour, TheExchangeFolderMadeInTheFolderDialogIsUsedTheFirstTime) {
+    const fs::path home = apptest::makeTempFolder();
+    const fs::path document = home / "Documentos" / "instituto.xml";
+    const fs::path driveC = home / ".wine" / "dosdevices" / "c:";
+    fs::create_directories(document.parent_path());
+    fs::create_directories(driveC);
+    fs::copy_file(EXAMPLES_DIR "/instituto.xml", document);
+
+    apptest::FormKit kit;
+    kit.setup.horaviaExchangeFolder = driveC / "KTEMP";
+    kit.setup.bundledReferenceTable = BIN_DIR "/NIVELEX.DBF";
+    app::DialogPrompts prompts(&kit.help);
+    app::CoreRuns runs;
+    QString exported;
+    {
+        app::TMForm form({}, {prompts, runs, kit.help, nullptr, kit.setup, [] {}});
+        form.show();
+        whenModal<QFileDialog>([&](QFileDialog* open) {
+            whenModal<QMessageBox>([&](QMessageBox* ask) {
+                whenModal<QFileDialog>([&](QFileDialog* folders) {
+                    whenModal<app::TPlantillas>([&](app::TPlantillas* frames) {
+                        frames->findChild<QListWidget*>("ListBox2")->item(0)->setSelected(true);
+                        frames->findChild<QPushButton*>("BitBtnContinuar")->click();
+                    });
+                    readFinished(exported);  // or whatever box comes first after the folder dialog
+                    folders->setDirectory(text(driveC));
+                    folders->findChild<QToolButton*>("newFolderButton")->click();
+                    // The new folder's name is edited in place, in the list of folders.
+                    QLineEdit* name = nullptr;
+                    for (auto* edit : folders->findChildren<QLineEdit*>())
+                        if (edit->isVisible() && edit->objectName() != "fileNameEdit") name = edit;
+                    if (name == nullptr) {
+                        ADD_FAILURE() << "no editor for the new folder's name";
+                        folders->reject();
+                        return;
+                    }
+                    name->selectAll();
+                    QTest::keyClicks(name, "KTEMP");
+                    QTest::keyClick(name, Qt::Key_Return);
+                    QTest::qWait(50);  // the view renames the folder once back in its event loop
+                    folders->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+                });
+                for (QAbstractButton* button : ask->buttons())
+                    if (button->text() == "Elegir carpeta…") button->click();
+            });
+            typeInto(open, document);
+        });
+        QTest::mouseClick(form.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
+        EXPECT_FALSE(form.findChild<QPushButton*>("BExportar")->isEnabled());
+    }
+    EXPECT_TRUE(fs::is_directory(driveC / "KTEMP"));
+    EXPECT_TRUE(exported.startsWith("Proceso finalizado\nCarpeta de intercambio: " + text(driveC / "KTEMP") + "\n"))
+        << exported.toStdString();
+    EXPECT_TRUE(fs::is_regular_file(driveC / "KTEMP" / "ASIGNOMT.DBF"));
     fs::remove_all(home);
 }
 

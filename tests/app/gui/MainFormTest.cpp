@@ -266,6 +266,29 @@ TEST_F(MainForm, TheExportButtonHasTheFocusAtStart) {
     EXPECT_EQ(kit.runs.exports.size(), 1u);
 }
 
+// The two run buttons are both called OK: the one with the keyboard focus, which Enter presses,
+// looks different from the other, so Tab then Enter cannot start the other run unseen.
+TEST_F(MainForm, TheRunButtonWithTheKeyboardFocusShowsIt) {
+    make().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* exportar = child<QPushButton>(*form, "BExportar");
+    auto* importar = child<QPushButton>(*form, "BImportar");
+    ASSERT_TRUE(exportar->hasFocus());
+    const QImage focusedExport = exportar->grab().toImage();
+    const QImage plainImport = importar->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(importar->hasFocus());
+    const QImage plainExport = exportar->grab().toImage();
+    const QImage focusedImport = importar->grab().toImage();
+    EXPECT_NE(focusedExport, plainExport);
+    EXPECT_NE(focusedImport, plainImport);
+    // Same size, same place on the same gradient: without the focus nothing tells them apart.
+    EXPECT_EQ(plainExport, plainImport);
+    QTest::keyClick(importar, Qt::Key_Return);
+    EXPECT_EQ(kit.runs.imports.size(), 1u);
+    EXPECT_TRUE(kit.runs.exports.empty());
+}
+
 TEST_F(MainForm, EnterStartsTheExportWhenNoButtonHasTheFocus) {
     make().show();
     form->setFocus();

@@ -1,9 +1,11 @@
-// The time-frame dialog on small documents: what it lists and shows, Ctrl-click selection, the
-// closing check, and the way out when the document offers nothing to choose.
+// The time-frame dialog over the frame question of small documents: that it draws the question,
+// and forwards Ctrl-click selection, the frame clicked last and its closing to it. What the
+// question decides is tested in tests/export/FrameQuestionTest.cpp.
 #include "app/gui/Plantihoras.h"
 
 #include "support/FrameDocuments.h"
 #include "support/Scripted.h"
+#include "text/Cp1252.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
+
+using State = exportrun::FrameQuestion::State;
 
 QStringList texts(QListWidget* list) {
     QStringList out;
@@ -24,10 +29,20 @@ QStringList texts(QListWidget* list) {
     return out;
 }
 
+// "MAÑANA@0" (in UTF-8): every chosen frame's code and record.
+QStringList chosen(const exportrun::FrameQuestion& question) {
+    QStringList frames;
+    if (!question.selection()) return frames;
+    for (const auto& frame : {std::optional(question.selection()->first()), question.selection()->second()})
+        if (frame) frames << QString::fromStdString(text::utf8FromCp1252(frame->code)) + "@" + QString::number(frame->record);
+    return frames;
+}
+
 struct Plantihoras : ::testing::Test {
     std::filesystem::path folder = apptest::makeTempFolder();
     apptest::ScriptedPrompts prompts;
     apptest::RecordingHelp help;
+    std::optional<exportrun::FrameQuestion> question;
     std::unique_ptr<app::TPlantillas> dialog;
 
     ~Plantihoras() override { std::filesystem::remove_all(folder); }
@@ -35,7 +50,9 @@ struct Plantihoras : ::testing::Test {
     app::TPlantillas& open(const std::string& xml) {
         const auto document = folder / "horario.xml";
         apptest::writeFile(document, xml);
-        dialog = std::make_unique<app::TPlantillas>(document, prompts, &help);
+        dialog.reset();
+        question.emplace(apptest::questionOf(document));
+        dialog = std::make_unique<app::TPlantillas>(*question, prompts, &help);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return *dialog;
@@ -105,6 +122,8 @@ TEST_F(Plantihoras, CtrlClickAddsAndRemovesAndTheFrameClickedLastIsShown) {
     EXPECT_EQ(frames()->selectedItems().size(), 1);
     EXPECT_EQ(shown(), (QStringList{"Tarde", "15/09/2024", "20/06/2025"}));
     EXPECT_EQ(texts(slotList()), QStringList{"1ª 15:00-15:55"});
+    EXPECT_EQ(question->shownItem(), 1);
+    EXPECT_TRUE(question->isSelected(1));
 
     click(0, Qt::ControlModifier);
     EXPECT_EQ(frames()->selectedItems().size(), 2);
@@ -117,35 +136,36 @@ TEST_F(Plantihoras, CtrlClickAddsAndRemovesAndTheFrameClickedLastIsShown) {
     click(2, Qt::ControlModifier);  // removed again, but still the frame clicked last
     EXPECT_EQ(frames()->selectedItems().size(), 2);
     EXPECT_EQ(shown(), (QStringList{"Intensiva", "01/06/2025", "30/06/2025"}));
+    EXPECT_EQ(question->shownItem(), 2);
+    EXPECT_FALSE(question->isSelected(2));
 
     click(2);  // a plain click keeps only that frame
     EXPECT_EQ(frames()->selectedItems().size(), 1);
+    EXPECT_FALSE(question->isSelected(0));
+    EXPECT_FALSE(question->isSelected(1));
+    EXPECT_TRUE(question->isSelected(2));
 }
 
-TEST_F(Plantihoras, ClosingCheckGivesTheChosenCodesInListOrder) {
-    struct Case { std::initializer_list<int> rows; bool valid; std::string codes; const char* message; };
+// Continuar closes through the question's check and shows its message; the choice itself stays
+// in the question.
+TEST_F(Plantihoras, ContinuarClosesThroughTheQuestionsCheck) {
+    struct Case { std::initializer_list<int> rows; State state; QStringList frames; const char* message; };
     const Case cases[] = {
-        {{0}, true, "MA\xD1""ANA    ", nullptr},
-        {{1, 0}, true, "MA\xD1""ANA    TARDE     ", nullptr},
-        {{2}, true, "CODIGOLARG", nullptr},
-        {{}, false, "", "Debe al menos seleccionar 1 Marco Horario."},
-        {{0, 1, 2}, false, "MA\xD1""ANA    TARDE     CODIGOLARG",
+        {{1, 0}, State::Chosen, {"MAÑANA@0", "TARDE@1"}, nullptr},
+        {{}, State::Refused, {}, "Debe al menos seleccionar 1 Marco Horario."},
+        {{0, 1, 2}, State::Refused, {},
          "Demasiados Marcos Horarios seleccionados.\r\nComo máximo puede seleccionar 2 Marcos Horarios"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.codes);
+        SCOPED_TRACE(c.rows.size());
         prompts = {};
         open(apptest::kThreeFrames);
         select(c.rows);
         dialog->findChild<QPushButton*>("BitBtnContinuar")->click();
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(dialog->EleccionValida(), c.valid);
-        EXPECT_EQ(dialog->MarcosElegidos(), c.codes);
+        EXPECT_EQ(question->state(), c.state);
+        EXPECT_EQ(chosen(*question), c.frames);
         EXPECT_EQ(prompts.messages, c.message ? QStringList{c.message} : QStringList{});
-        const exportrun::FrameAnswer answer = dialog->answer();
-        EXPECT_FALSE(answer.cancelled);
-        EXPECT_EQ(answer.eleccionValida, c.valid);
-        EXPECT_EQ(answer.marcosElegidos, c.codes);
     }
 }
 
@@ -161,8 +181,8 @@ TEST_F(Plantihoras, TheCloseBoxAndEscapeGiveTheChoiceUp) {
         else dialog->close();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_TRUE(prompts.messages.isEmpty());
-        EXPECT_TRUE(dialog->answer().cancelled);
-        EXPECT_FALSE(dialog->answer().eleccionValida);
+        EXPECT_EQ(question->state(), State::GivenUp);
+        EXPECT_FALSE(question->selection());
     }
 }
 
@@ -170,13 +190,14 @@ TEST_F(Plantihoras, TheCloseBoxAndEscapeGiveTheChoiceUp) {
 // edge: a big scaling makes the dialog large and the room small.
 TEST_F(Plantihoras, ThePlaceIsOverTheWindowAndOnTheScreen) {
     apptest::writeFile(folder / "horario.xml", apptest::kThreeFrames);
+    auto frameQuestion = apptest::questionOf(folder / "horario.xml");
     QWidget owner;
     owner.resize(632, 266);
     const QRect screen = owner.screen()->availableGeometry();
     for (const QPoint at : {screen.center() - QPoint(316, 133), screen.bottomRight() - QPoint(100, 50)}) {
         owner.move(at);
         owner.show();
-        app::TPlantillas over(folder / "horario.xml", prompts, &help, &owner);
+        app::TPlantillas over(frameQuestion, prompts, &help, &owner);
         EXPECT_TRUE(screen.contains(over.frameGeometry()));
         if (screen.contains(owner.frameGeometry())) {
             EXPECT_LE((over.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
@@ -188,7 +209,7 @@ TEST_F(Plantihoras, NothingToChooseCancelsTheExportOnContinuar) {
     struct Case { const char* what; std::string xml; };
     const Case cases[] = {
         {"one frame", apptest::kOneFrame},
-        {"not a document", "<SERVICIO><BLOQUE_DATOS>"},
+        {"no frame", "<SERVICIO><BLOQUE_DATOS></BLOQUE_DATOS></SERVICIO>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,17 +223,19 @@ TEST_F(Plantihoras, NothingToChooseCancelsTheExportOnContinuar) {
                   QString("El documento %1 no ofrece ningún Marco Horario que elegir: no se puede "
                           "leer o tiene menos de dos.")
                       .arg(QString::fromStdString((folder / "horario.xml").string())));
-        EXPECT_TRUE(dialog->answer().cancelled);
-        EXPECT_FALSE(dialog->answer().eleccionValida);
+        EXPECT_EQ(question->state(), State::GivenUp);
+        EXPECT_FALSE(question->selection());
     }
 }
 
-// A dialog taken down without a close (the program is ending) gives no choice to go on with.
-TEST_F(Plantihoras, ADialogThatWasNotClosedIsCancelled) {
+// A dialog taken down without a close (the program is ending) leaves the question open, which
+// the export takes as the choice given up.
+TEST_F(Plantihoras, ADialogThatWasNotClosedLeavesTheQuestionOpen) {
     open(apptest::kThreeFrames);
     select({0});
     dialog->hide();
-    EXPECT_TRUE(dialog->answer().cancelled);
+    EXPECT_EQ(question->state(), State::Open);
+    EXPECT_FALSE(question->selection());
 }
 
 TEST_F(Plantihoras, F1OpensTheHelpPageOfTheDialog) {

@@ -48,7 +48,7 @@ struct RealRuns : ::testing::Test {
     bool inExchange(std::string_view table) { return platform::fileExistsIgnoringCase(ktemp, table); }
     void exportDocument() {
         kit.prompts.files = {documentText};
-        kit.prompts.frames = {{false, true, "MA\xD1""ANA    ", {}}};
+        kit.prompts.frames = {{0}};  // MAÑANA
         click("BExportar");
     }
     // What Horavia leaves after solving: its solution table (no lessons here).
@@ -64,7 +64,7 @@ struct RealRuns : ::testing::Test {
 TEST_F(RealRuns, ExportWritesTheTablesWithTheFramesChosenInTheDialog) {
     make().show();
     kit.prompts.files = {documentText};
-    kit.prompts.frames = {{false, false, "", {}}, {false, true, "MA\xD1""ANA    TARDE     ", {}}};  // asked again
+    kit.prompts.frames = {{}, {0, 1}};  // none, then MAÑANA and TARDE: asked again
     click("BExportar");
     EXPECT_TRUE(kit.prompts.errors.isEmpty()) << kit.prompts.errors.join('\n').toStdString();
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
@@ -122,12 +122,42 @@ TEST_F(RealRuns, ImportAfterAFailureInTheSameWindow) {
     EXPECT_FALSE(std::filesystem::exists(result));
 
     writeSoluc();
+    kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");  // dialog cancelled: the same document again
+    EXPECT_EQ(kit.prompts.confirmations.size(), 1);
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_EQ(form->codigoResultado(), 1);
     EXPECT_FALSE(runButtonsEnabled());
     EXPECT_NE(apptest::readFile(result).find("HORARIOS_REGULARES"), std::string::npos);
     EXPECT_NE(apptest::readFile(document).find("JORNADAS_ESCOLARES"), std::string::npos);
+}
+
+// The finished box gets what each run changed: nothing to compare the first time, nothing changed
+// when the same document is exported and the same solution imported again.
+TEST_F(RealRuns, EachRunTellsTheWindowWhatItChanged) {
+    const auto changesOfLastRun = [this] {
+        EXPECT_FALSE(kit.prompts.summaries.empty());
+        return kit.prompts.summaries.empty() ? std::vector<std::string>{}
+                                             : kit.prompts.summaries.back().changeLines(3, "• ");
+    };
+    make().show();
+    exportDocument();
+    EXPECT_EQ(changesOfLastRun(),
+              std::vector<std::string>{"No había tablas de una exportación anterior con las que comparar."});
+    make().show();
+    exportDocument();
+    EXPECT_EQ(changesOfLastRun(), std::vector<std::string>{"Sin cambios respecto a las tablas anteriores."});
+
+    writeSoluc();
+    for (const char* expected : {"No había un resultado anterior de este documento con el que comparar.",
+                                 "Sin cambios respecto al resultado anterior de este documento."}) {
+        make().show();
+        kit.prompts.files = {documentText};
+        kit.prompts.answers = {true};  // import although the tables have no teachers
+        click("BImportar");
+        EXPECT_EQ(changesOfLastRun(), std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(kit.prompts.errors.isEmpty()) << kit.prompts.errors.join('\n').toStdString();
 }
 
 // A save that fails leaves nothing half-released: a second import in the same window finishes,
@@ -140,11 +170,13 @@ TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {
     kit.prompts = {};
     std::filesystem::create_directory(result);  // the result's name is taken by a folder
     kit.prompts.files = {documentText};
+    kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");
     ASSERT_EQ(kit.prompts.errors.size(), 1);
     EXPECT_TRUE(runButtonsEnabled());
 
     std::filesystem::remove(result);
+    kit.prompts.answers = {true};  // import although the tables have no teachers
     click("BImportar");
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_TRUE(std::filesystem::is_regular_file(result));
@@ -156,7 +188,7 @@ TEST_F(RealRuns, ASecondImportAfterAFailedSaveFinishes) {
 
 TEST_F(RealRuns, HostModeExportFinishesClosesAndLeavesOne) {
     kit.prompts.files = {documentText};
-    kit.prompts.frames = {{false, true, "TARDE     ", {}}};
+    kit.prompts.frames = {{1}};  // TARDE
     make({"exportar", "1A2B"}).show();
     EXPECT_EQ(kit.prompts.messages, QStringList{"Proceso finalizado"});
     EXPECT_FALSE(form->isVisible());
@@ -168,6 +200,43 @@ TEST_F(RealRuns, HostModeExportFinishesClosesAndLeavesOne) {
 TEST_F(RealRuns, HostModeImportWithTheDialogCancelledLeavesMinusOne) {
     make({"importar", "1A2B"}).show();
     EXPECT_EQ(kit.prompts.messages, QStringList{"No existe archivo"});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(apptest::readFile(kit.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");
+}
+
+// Tables without teachers would replace the earlier result with an empty timetable: the window
+// asks first, naming the result, and the answer it gives by default imports nothing. In host
+// mode that is a question given up: -1 for Horavia.
+TEST_F(RealRuns, AnImportThatWouldBeWorseAsksAndByDefaultReplacesNothing) {
+    make().show();
+    exportDocument();
+    writeSoluc();
+    apptest::writeFile(result, "resultado anterior");
+
+    make().show();
+    kit.prompts = {};
+    kit.prompts.files = {documentText};
+    click("BImportar");  // no answer: the default button
+    ASSERT_EQ(kit.prompts.confirmations.size(), 1);
+    const QString question = kit.prompts.confirmations[0];
+    EXPECT_TRUE(question.startsWith("Antes de sustituir el resultado anterior, " +
+                                    QString::fromStdString(result.string()) + ", revise esto:\n\n- "))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains("\n- PROFT.DBF no tiene ninguna fila")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("¿Quiere importar de todos modos? [Importar de todos modos/No importar]"))
+        << question.toStdString();
+    EXPECT_TRUE(kit.prompts.messages.isEmpty());
+    EXPECT_TRUE(kit.prompts.errors.isEmpty());
+    EXPECT_EQ(apptest::readFile(result), "resultado anterior");
+    EXPECT_EQ(form->codigoResultado(), 0);
+    EXPECT_TRUE(runButtonsEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    kit.prompts = {};
+    kit.prompts.files = {documentText};
+    make({"importar", "1A2B"}).show();
+    EXPECT_EQ(kit.prompts.confirmations.size(), 1);
+    EXPECT_EQ(apptest::readFile(result), "resultado anterior");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(apptest::readFile(kit.iniFile), "[Transformadores]\r\nTransformado=-1\r\n");
 }

@@ -3,6 +3,7 @@
 // view records what the model asks of the window.
 #include "app/model/MainWindowModel.h"
 
+#include "exchange/ExchangeDocument.h"
 #include "platform/RunError.h"
 #include "support/ScriptedRuns.h"
 #include "support/ScriptedView.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -33,7 +37,7 @@ struct MainWindowModel : ::testing::Test {
 
     // Creates the model and shows the window, as a window does at program start.
     app::ModelSetup setup{iniFile, folder / "NIVELEX.DBF", folder / "KTEMP", std::nullopt,
-                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini", {}};
+                          folder / "ajustes" / "DuzezErozaraDiruzidu.ini", {}, folder / "datos"};
 
     app::MainWindowModel& start(std::vector<std::string> arguments = {}) {
         view = {};
@@ -151,9 +155,46 @@ TEST_F(MainWindowModel, ArchivoXMLIsOfferedAgainAndKeptWhenTheDialogIsCancelled)
     model->BImportarClick();
     model->BExportarClick();  // cancelled: the earlier choice again
     EXPECT_EQ(view.calls, (Calls{"centre", "open ", "open ", "open /datos/a.xml"}));
+    // The dialog's title says which run the document is for.
+    EXPECT_EQ(view.openTitles, (Calls{"Archivo XML para exportar", "Archivo XML para importar",
+                                      "Archivo XML para exportar"}));
     EXPECT_EQ(runs.exports, (std::vector<std::filesystem::path>{"", "/datos/a.xml"}));
     EXPECT_EQ(runs.imports, std::vector<std::filesystem::path>{"/datos/a.xml"});
     EXPECT_EQ(model->archivoXML(), "/datos/a.xml");
+}
+
+// Doubts before replacing a result reach the window as a question whose default is not to go on;
+// not going on is a question given up (-1 for Horavia), going on lets the run finish.
+TEST_F(MainWindowModel, DoubtsAreAskedWithNotImportingAsTheSafeAnswer) {
+    const run::Doubts doubts{"importar", folder / "ZuzezivedOvivizuh.xml",
+                             {{"soluc-sin-clases", "SOLUC.DBF no tiene ninguna fila", 0, {}},
+                              {"tabla-vacia", "PERIODOS.DBF no tiene ninguna fila.", 0, {}}}};
+    runs.onImport = [&](const app::RunPlaces&, run::RunFrontEnd& frontEnd) {
+        return frontEnd.goOnDespite(doubts) ? RunOutcome::Finished : RunOutcome::Cancelled;
+    };
+    const std::string asked = "confirm Antes de escribir el resultado " + (folder / "ZuzezivedOvivizuh.xml").string() +
+                              ", revise esto:\n\n- SOLUC.DBF no tiene ninguna fila.\n- PERIODOS.DBF no tiene ninguna "
+                              "fila.\n\n¿Quiere importar de todos modos? [Importar de todos modos/No importar]";
+    struct Case { std::vector<std::string> arguments; std::deque<bool> answers; int code; bool closed; };
+    const Case cases[] = {
+        {{}, {}, 0, false},
+        {{}, {true}, 1, false},
+        {{"importar", "1A2B"}, {}, -1, true},
+        {{"importar", "1A2B"}, {true}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.arguments.size()) + " arguments, " + (c.answers.empty() ? "no answer" : "yes"));
+        view = {};
+        view.answers = c.answers;
+        model = std::make_unique<app::MainWindowModel>(view, runs, c.arguments, setup);
+        view.model = model.get();
+        model->FormCreate();
+        model->FormShow();
+        if (c.arguments.empty()) model->BImportarClick();
+        EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), asked), 1);
+        EXPECT_EQ(model->codigoResultado(), c.code);
+        EXPECT_EQ(view.closed, c.closed);
+    }
 }
 
 // The run's front end: messages and the frame question reach the window; the cursor changes only
@@ -161,12 +202,18 @@ TEST_F(MainWindowModel, ArchivoXMLIsOfferedAgainAndKeptWhenTheDialogIsCancelled)
 TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
     start();
     view.files = {"/datos/h.xml"};
-    view.frames = {{false, true, "TARDE     ", {}}};
-    exportrun::FrameAnswer answer;
+    view.frames = {{1}};
+    apptest::writeFile(folder / "h.xml",
+                       "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"JORNADAS_ESCOLARES\">"
+                       "<grupo_datos><dato>ORD</dato></grupo_datos><grupo_datos><dato>TARDE</dato></grupo_datos>"
+                       "</grupo_datos></BLOQUE_DATOS></SERVICIO>");
+    auto document = exchange::ExchangeDocument::load(folder / "h.xml");
+    std::optional<exportrun::FrameQuestion> question;
     runs.onExport = [&](const app::RunPlaces& places, run::RunFrontEnd& frontEnd) -> RunOutcome {
         frontEnd.setBusy(true);
         frontEnd.setBusy(true);
-        answer = dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(places.document);
+        question.emplace(document, places.document);
+        dynamic_cast<exportrun::FrontEnd&>(frontEnd).askFrames(*question);
         frontEnd.showMessage("paso");
         frontEnd.setBusy(false);
         frontEnd.setBusy(true);
@@ -175,8 +222,10 @@ TEST_F(MainWindowModel, TheRunTalksToTheWindowThroughTheModel) {
     model->BExportarClick();
     EXPECT_EQ(view.calls, (Calls{"centre", "open ", "busy", "frames /datos/h.xml", "message paso", "not busy",
                                  "busy", "not busy", "error ExportarTramos: falta el marco"}));
-    EXPECT_EQ(answer.marcosElegidos, "TARDE     ");
-    EXPECT_TRUE(answer.eleccionValida);
+    ASSERT_TRUE(question && question->selection());
+    EXPECT_EQ(question->state(), exportrun::FrameQuestion::State::Chosen);
+    EXPECT_EQ(question->selection()->first().code, "TARDE");
+    EXPECT_FALSE(question->selection()->second());
 }
 
 // A failure is told with its own text (a lack of memory with a sentence of ours); the outcome

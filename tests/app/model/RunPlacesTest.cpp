@@ -38,7 +38,7 @@ struct RunPlaces : ::testing::Test {
     fs::path horavia = folder / "wine" / "KTEMP";
     fs::path settingsFile = folder / "config" / "DuzezErozaraDiruzidu" / "DuzezErozaraDiruzidu.ini";
     app::ModelSetup setup{folder / "Horavia.ini", folder / "programa" / "NIVELEX.DBF", horavia, std::nullopt,
-                          settingsFile, {}};
+                          settingsFile, {}, folder / "datos"};
     apptest::ScriptedView view;
     apptest::ScriptedRuns runs;
     std::unique_ptr<app::MainWindowModel> model;
@@ -136,6 +136,29 @@ TEST_F(RunPlaces, AMissingExchangeFolderOffersTheDialogAndTheChoiceIsRemembered)
     EXPECT_EQ(exportedIn(), chosen);
     EXPECT_EQ(view.calls, (Calls{"open  in " + folder.string(), "finished | Carpeta de intercambio: " + chosen.string(),
                                  "buttons off"}));
+}
+
+// The question says "Créela": a user who makes the missing folder itself in the folder dialog and
+// chooses it gets the run there at once, and it is remembered.
+TEST_F(RunPlaces, TheMissingFolderMadeInTheFolderDialogIsUsedAtOnce) {
+    start();
+    view.answers = {true};
+    view.folders = {horavia};
+    view.inFolderDialog = [](const fs::path& answer) { fs::create_directories(answer); };
+    EXPECT_EQ(exportedIn(), horavia);
+    EXPECT_EQ(view.calls.back(), "buttons off");
+    EXPECT_EQ(view.calls.end()[-2], "finished | Carpeta de intercambio: " + horavia.string());
+    EXPECT_EQ(app::UserSettings(settingsFile).exchangeFolder(), horavia);
+
+    // The same missing folder chosen without making it is told; giving up then stops the run.
+    fs::remove(horavia);
+    fs::remove(settingsFile);
+    start();
+    view.answers = {true};
+    view.folders = {horavia};
+    exportedIn();
+    EXPECT_EQ(view.calls.back(), "message No existe la carpeta de intercambio " + horavia.string() +
+                                     ". Créela o indique otra; nada cambia.");
 }
 
 TEST_F(RunPlaces, DecliningTheOfferOrAFolderFromKtempStopsTheRunWithItsMessage) {

@@ -1,6 +1,9 @@
 // Small school documents for the frame dialog: frames (JORNADAS_ESCOLARES) and their slots
-// (TRAMOS_HORARIOS), written into a test's folder.
+// (TRAMOS_HORARIOS), written into a test's folder, and the frame question over one of them.
 #pragma once
+
+#include "exchange/ExchangeDocument.h"
+#include "export/FrameQuestion.h"
 
 #include <filesystem>
 #include <string>
@@ -31,5 +34,11 @@ inline const char kOneFrame[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </grupo_datos>
 </BLOQUE_DATOS></SERVICIO>
 )";
+
+// The frame question over `document`, built as the export run builds it from the loaded document.
+inline exportrun::FrameQuestion questionOf(const std::filesystem::path& document) {
+    auto loaded = exchange::ExchangeDocument::load(document);
+    return exportrun::FrameQuestion(loaded, document);
+}
 
 }  // namespace apptest

@@ -5,7 +5,8 @@
 
 namespace apptest {
 
-std::optional<QString> ScriptedPrompts::openXmlFile(QWidget*, const QString& current, const QString&) {
+std::optional<QString> ScriptedPrompts::openXmlFile(QWidget*, const QString&, const QString& current,
+                                                    const QString&) {
     dialogsOpened << current;
     if (files.empty()) return std::nullopt;
     const QString answer = files.front();
@@ -40,6 +41,22 @@ bool ScriptedPrompts::question(QWidget*, const QString& text, const QString&, co
     return answer;
 }
 
+std::optional<std::size_t> ScriptedPrompts::history(QWidget*, const QString&, const QStringList& entries) {
+    historyShown = entries;
+    if (historyChoices.empty()) return std::nullopt;
+    const std::size_t choice = historyChoices.front();
+    historyChoices.pop_front();
+    return choice;
+}
+
+bool ScriptedPrompts::confirm(QWidget*, const QString& text, const QString& yes, const QString& no) {
+    confirmations << text + " [" + yes + "/" + no + "]";
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 namespace {
 
 std::optional<QString> next(std::deque<QString>& answers) {
@@ -59,12 +76,12 @@ std::optional<QString> ScriptedPrompts::table(QWidget*, const QString&, const QS
     return next(tables);
 }
 
-exportrun::FrameAnswer ScriptedPrompts::askFrames(QWidget*, const std::filesystem::path& document) {
-    framesAsked.push_back(document);
-    if (frames.empty()) return {true, false, {}, {}};
-    auto answer = frames.front();
+void ScriptedPrompts::askFrames(QWidget*, exportrun::FrameQuestion& question) {
+    framesAsked.push_back(question.documentFile());
+    if (frames.empty()) return question.giveUp();
+    for (const auto item : frames.front()) question.setSelected(item, true);
     frames.pop_front();
-    return answer;
+    question.close();
 }
 
 QString RecordingHelp::showContents() {
@@ -90,6 +107,7 @@ FormKit::FormKit() : folder(makeTempFolder()), iniFile(folder / "Horavia.ini") {
     setup.bundledReferenceTable = folder / "NIVELEX.DBF";
     setup.horaviaExchangeFolder = folder / "KTEMP";
     setup.settingsFile = folder / "ajustes" / "DuzezErozaraDiruzidu.ini";
+    setup.keptResults = folder / "datos";
 }
 
 FormKit::~FormKit() {

@@ -22,7 +22,8 @@ namespace apptest {
 class ScriptedPrompts : public app::Prompts {
 public:
     std::deque<QString> files;  // the open dialog's answers; a null text or none left: cancelled
-    std::deque<exportrun::FrameAnswer> frames;
+    std::deque<std::vector<std::size_t>> frames;  // the frame items selected before Continuar;
+                                                  // none left: the dialog is closed (given up)
     std::deque<bool> answers;    // the questions'; none left: the second button
     std::deque<QString> folders, tables;  // the folder and table dialogs'; none left: cancelled
     QStringList dialogsOpened;                 // ArchivoXML at each open dialog
@@ -33,14 +34,23 @@ public:
     std::vector<std::filesystem::path> framesAsked;
     std::function<void(const QString&)> onMessage;  // runs while a message is "shown"
 
-    std::optional<QString> openXmlFile(QWidget* parent, const QString& current, const QString& folder) override;
+    std::optional<QString> openXmlFile(QWidget* parent, const QString& title, const QString& current,
+                                       const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     app::FinishedChoice finished(QWidget* parent, const run::RunSummary& summary) override;
     bool question(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
     std::optional<QString> folder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<QString> table(QWidget* parent, const QString& title, const QString& start) override;
-    exportrun::FrameAnswer askFrames(QWidget* parent, const std::filesystem::path& document) override;
+    void askFrames(QWidget* parent, exportrun::FrameQuestion& question) override;
+    std::optional<std::size_t> history(QWidget* parent, const QString& intro, const QStringList& entries) override;
+    // Answered from `answers` too; the text, with its buttons as " [yes/no]", goes to
+    // `confirmations`, apart from the messages.
+    bool confirm(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
+    QStringList confirmations;
+
+    std::deque<std::size_t> historyChoices;  // the history dialog's; none left: closed
+    QStringList historyShown;                // the entries of the last history dialog
 };
 
 class RecordingHelp : public app::HelpViewer {

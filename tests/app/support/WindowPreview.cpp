@@ -2,9 +2,11 @@
 // the window, its real dialogs and the real runs, with the places the program finds from its
 // surroundings (KTEMP, WINEPREFIX, XDG_CONFIG_HOME). The preview only plays the user: it presses
 // the run's OK button, types DOCUMENT into the open dialog and, when the frame dialog asks, selects
-// the frame at FRAME (from 1) and presses Continuar. Whatever the run shows last (the finished
-// box, a question, a message) stays open until the process is ended.
-// Usage: window_preview exportar|importar DOCUMENT.xml [FRAME]
+// the frame at FRAME (from 1) and presses Continuar; with "carpeta", it answers the question about a
+// missing exchange folder with "Elegir carpeta…" and shows the folder dialog's details in the
+// document's parent folder. Whatever the run shows last (the finished box, a question, a message,
+// the folder dialog) stays open until the process is ended.
+// Usage: window_preview exportar|importar DOCUMENT.xml [FRAME] [carpeta]
 #include "app/gui/Application.h"
 #include "app/gui/DialogPrompts.h"
 #include "app/gui/HelpViewer.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,12 +35,13 @@ int main(int argc, char** argv) {
     app::setUpApplication(application);
     application.setQuitOnLastWindowClosed(false);
     const std::string direction = argc >= 3 ? argv[1] : "";
-    if ((direction != "exportar" && direction != "importar") || argc > 4) {
-        std::fprintf(stderr, "Uso: window_preview exportar|importar DOCUMENTO.xml [MARCO]\n");
+    const bool chooseFolder = argc == 5 && std::string(argv[4]) == "carpeta";
+    if ((direction != "exportar" && direction != "importar") || (argc == 5 && !chooseFolder) || argc > 5) {
+        std::fprintf(stderr, "Uso: window_preview exportar|importar DOCUMENTO.xml [MARCO] [carpeta]\n");
         return 2;
     }
     const QString document = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    const int frame = argc == 4 ? std::atoi(argv[3]) : 1;
+    const int frame = argc >= 4 ? std::atoi(argv[3]) : 1;
 
     app::XchmHelpViewer help(QDir(QCoreApplication::applicationDirPath()).filePath("VELTRANA.chm"));
     app::DialogPrompts prompts(&help);
@@ -59,6 +63,15 @@ int main(int argc, char** argv) {
                 }
                 frames->findChild<QPushButton*>("BitBtnContinuar")->click();
             });
+            if (chooseFolder)
+                apptest::whenModal<QMessageBox>([&](QMessageBox* question) {
+                    apptest::whenModal<QFileDialog>([&](QFileDialog* folders) {
+                        folders->setDirectory(QFileInfo(document).dir().filePath(".."));
+                        folders->setViewMode(QFileDialog::Detail);
+                    });
+                    for (QAbstractButton* button : question->buttons())
+                        if (button->text() == "Elegir carpeta…") button->click();
+                });
             QTest::keyClick(name, Qt::Key_Return);
         });
         form.findChild<QPushButton*>(direction == "exportar" ? "BExportar" : "BImportar")->click();

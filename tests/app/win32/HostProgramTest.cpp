@@ -155,7 +155,7 @@ TEST_F(HoravianHost, AbrirShowsTheConverterInsideTheHostAndAClosedWindowLeavesZe
 TEST_F(HoravianHost, ImportarWithTheOpenDialogCancelledLeavesMinusOne) {
     start("importar");
     wintest::DialogDriver driver(converter.dwProcessId);
-    driver.then("Archivo XML", [](HWND dialog) { wintest::press(dialog, IDCANCEL); })
+    driver.then("Archivo XML para importar", [](HWND dialog) { wintest::press(dialog, IDCANCEL); })
         .then(kTitle, wintest::acknowledge);
     EXPECT_TRUE(driver.waitUntilDone(kPatience)) << ::testing::PrintToString(driver.seen());
     EXPECT_EQ(driver.seen().back(), std::string(kTitle) + " | No existe archivo");
@@ -170,7 +170,7 @@ TEST_F(HoravianHost, ExportarThroughTheFrameDialogLeavesOneAndTheTables) {
     const std::filesystem::path document = (std::filesystem::path(EXAMPLES_DIR) / "instituto.xml").make_preferred();
     start("exportar");
     wintest::DialogDriver driver(converter.dwProcessId);
-    driver.then("Archivo XML", [&document](HWND dialog) { wintest::openFile(dialog, document.wstring()); })
+    driver.then("Archivo XML para exportar", [&document](HWND dialog) { wintest::openFile(dialog, document.wstring()); })
         .then("Planillas, Marcos o Jornadas Horarias", [](HWND dialog) {
             HWND list = GetDlgItem(dialog, app::win32::TPlantillas::ListBox2);
             const auto ord = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

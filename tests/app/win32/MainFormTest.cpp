@@ -3,14 +3,17 @@
 // answered by a DialogDriver while their loops run.
 #include "app/win32/DialogPrompts.h"
 #include "app/win32/MainForm.h"
+#include "exchange/ResultHistory.h"
 #include "model/support/ScriptedRuns.h"
 #include "model/support/TestFiles.h"
 #include "platform/RunError.h"
 #include "win32/support/DialogDriver.h"
 #include "win32/support/RecordingHelp.h"
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 
 namespace {
@@ -34,6 +37,7 @@ protected:
         setup.horaviaExchangeFolder = folder / "KTEMP";
         setup.ktemp = std::move(ktemp);
         setup.settingsFile = folder / "settings.ini";
+        setup.keptResults = folder / "datos";
         return std::make_unique<MForm>(std::move(arguments),
                                        app::win32::FormServices{runs, help, setup, [this] { ended = true; }});
     }
@@ -110,7 +114,7 @@ TEST_F(Win32MainForm, EnterRightAfterTheStartExportsAndAFinishedRunDisablesTheRu
 
     const auto typed = folder / "nuevo.xml";
     wintest::DialogDriver driver;
-    driver.then("Archivo XML", [&typed](HWND dialog) { wintest::openFile(dialog, typed.wstring()); })
+    driver.then("Archivo XML para exportar", [&typed](HWND dialog) { wintest::openFile(dialog, typed.wstring()); })
         .then("DuzezErozaraDiruzidu", wintest::acknowledge);
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
     runLoop(*form, [&driver] { return driver.done(); });
@@ -136,7 +140,7 @@ TEST_F(Win32MainForm, TheCursorIsTheHourglassWhileARunWorksAndAFailureIsInTheErr
         throw platform::RunError("No se encuentra SOLUC.DBF en la carpeta de intercambio.");
     };
     wintest::DialogDriver driver;
-    driver.then("Archivo XML", [this](HWND dialog) { wintest::openFile(dialog, (folder / "a.xml").wstring()); })
+    driver.then("Archivo XML para importar", [this](HWND dialog) { wintest::openFile(dialog, (folder / "a.xml").wstring()); })
         .then("DuzezErozaraDiruzidu", wintest::acknowledge);
     PostMessageW(form->handle(), WM_COMMAND, MAKEWPARAM(MForm::BImportar, BN_CLICKED), 0);
     runLoop(*form, [&driver] { return driver.done(); });
@@ -170,6 +174,42 @@ TEST_F(Win32MainForm, TheWindowsKeysReachTheModel) {
     EXPECT_EQ(driver.seen()[0], "DuzezErozaraDiruzidu | La carpeta de intercambio la indica la variable de entorno "
                                 "KTEMP: " + (folder / "de-ktemp").string() +
                                     ".\nPara elegir otra aquí, quite esa variable.");
+}
+
+// Ctrl+H: the history's task dialog lists the kept result; Restaurar… asks first, and the
+// question's Cancelar leaves the result, its Restaurar puts the kept one back.
+TEST_F(Win32MainForm, ControlHRestoresAKeptResultAfterTheQuestion) {
+    const auto result = folder / "ZuzezivedOvivizuhorario.xml";
+    apptest::writeFile(result, "primero");
+    {
+        exchange::ResultHistory history(result, folder / "datos");
+        auto keeping = history.prepare();
+        apptest::writeFile(result, "segundo");
+        keeping.keep();
+    }
+    auto form = makeForm({}, folder / "KTEMP");
+    ASSERT_TRUE(form->show());
+    for (const int answer : {app::win32::kQuestionNo, app::win32::kQuestionYes}) {
+        SCOPED_TRACE(answer);
+        SetForegroundWindow(form->handle());
+        wintest::DialogDriver driver;
+        driver.then("DuzezErozaraDiruzidu - Historial", [](HWND dialog) {
+                  wintest::press(dialog, app::win32::kHistoryFirstEntry);
+                  wintest::press(dialog, app::win32::kHistoryRestore);
+              })
+            .then("DuzezErozaraDiruzidu", [answer](HWND dialog) { wintest::press(dialog, answer); });
+        // The message that the result is back comes from inside the key's handler, so the same
+        // driver answers it.
+        if (answer == app::win32::kQuestionYes) driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+        wintest::typeKey('H', true);
+        runLoop(*form, [&driver] { return driver.done(); });
+        ASSERT_TRUE(driver.done()) << ::testing::PrintToString(driver.seen());
+        EXPECT_EQ(apptest::readFile(result), answer == app::win32::kQuestionYes ? "primero" : "segundo");
+        if (answer == app::win32::kQuestionYes) {
+            EXPECT_NE(driver.seen().back().find(" restaurado en " + result.string()), std::string::npos)
+                << driver.seen().back();
+        }
+    }
 }
 
 TEST_F(Win32MainForm, AHostHandleThatNamesNoWindowIsToldAndTheWindowStaysOnItsOwn) {
@@ -220,6 +260,26 @@ TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunDidAndItsWarnings) {
     EXPECT_EQ(warnedIcon, LoadIconW(nullptr, IDI_WARNING));
 }
 
+// What the run changed comes after what it did, short: three names of each sort at most.
+TEST(Win32Prompts, TheFinishedBoxShowsWhatTheRunChangedWithAFewNames) {
+    run::RunSummary summary;
+    summary.run = "exportar";
+    summary.exchangeDir = "C:\\KTEMP";
+    summary.changes.emplace();
+    summary.changes->against = "a las tablas anteriores";
+    run::KindChanges teachers{"profesores", "Profesores", {}, {}, {}, {}};
+    for (const char* name : {"Sanz, Luis", "Vidal, Marta", "Ortiz, Juan", "Ruiz, Eva"}) teachers.added.add(name);
+    summary.changes->kinds = {teachers, {"aulas", "Aulas", {}, {}, {}, {}}};
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
+    app::win32::finished(nullptr, summary);
+    EXPECT_EQ(driver.seen(), std::vector<std::string>{
+                                 "DuzezErozaraDiruzidu | Proceso finalizado\n\nCarpeta de intercambio: C:\\KTEMP\n\n"
+                                 "Cambios respecto a las tablas anteriores:\n"
+                                 "• Profesores: 4 altas (Sanz, Luis, Vidal, Marta, Ortiz, Juan, …).\n"
+                                 "• Sin cambios: aulas."});
+}
+
 // The question's buttons carry the model's words; the first is true, the other and the close box
 // false.
 TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
@@ -239,6 +299,137 @@ TEST(Win32Prompts, TheQuestionAnswersWithItsNamedButtons) {
                   c.expected);
         EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Elegir carpeta…", L"Cancelar"}));
     }
+}
+
+// The question before replacing a result: its second button is the default, so Enter never
+// replaces anything; only the first button goes on.
+TEST(Win32Prompts, TheConfirmationDefaultsToItsSecondButton) {
+    struct Case { const wchar_t* pressed; bool expected; };
+    for (const Case c : {Case{L"Importar de todos modos", true}, Case{L"No importar", false}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.expected);
+        std::wstring defaultButton;
+        wintest::DialogDriver driver;
+        driver.then("DuzezErozaraDiruzidu", [&](HWND box) {
+            const LRESULT id = SendMessageW(box, DM_GETDEFID, 0, 0);
+            wchar_t text[64] = {};
+            if (HIWORD(id) == DC_HASDEFID) GetWindowTextW(GetDlgItem(box, LOWORD(id)), text, 64);
+            defaultButton = text;
+            if (c.pressed != nullptr)
+                wintest::click(box, c.pressed);
+            else
+                PostMessageW(box, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(app::win32::confirm(nullptr, "¿Quiere importar de todos modos?", "Importar de todos modos",
+                                      "No importar"),
+                  c.expected);
+        EXPECT_EQ(defaultButton, L"No importar");
+    }
+}
+
+// The width `text` takes in the font `window` draws with (`font`, or the window's own).
+int textWidth(HWND window, const std::wstring& text, HFONT font = nullptr) {
+    if (font == nullptr) font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+// Each visible child of `window` of class `windowClass`, with its text and its client width.
+struct Child { HWND window; std::wstring text; int width; };
+std::vector<Child> childrenOf(HWND window, const wchar_t* windowClass) {
+    struct Search { const wchar_t* windowClass; std::vector<Child> found; } search{windowClass, {}};
+    EnumChildWindows(window, [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (lstrcmpiW(name, s->windowClass) != 0 || !IsWindowVisible(child)) return TRUE;
+        std::wstring text(256, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(), 256)));
+        RECT client{};
+        GetClientRect(child, &client);
+        s->found.push_back({child, text, client.right});
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// "Elegir carpeta…" is longer than the words the task dialog sizes its buttons for: each button
+// still holds its whole text, and the two do not overlap.
+TEST(Win32Prompts, TheQuestionsButtonsHoldTheirWholeWords) {
+    std::vector<Child> buttons;
+    std::vector<int> textWidths;
+    std::vector<RECT> places;
+    wintest::DialogDriver driver;
+    driver.then("DuzezErozaraDiruzidu", [&](HWND box) {
+        buttons = childrenOf(box, L"Button");
+        for (const Child& b : buttons) {
+            textWidths.push_back(textWidth(b.window, b.text));
+            RECT r{};
+            GetWindowRect(b.window, &r);
+            places.push_back(r);
+        }
+        wintest::click(box, L"Cancelar");
+    });
+    EXPECT_FALSE(app::win32::question(nullptr, "No existe la carpeta de intercambio C:\\KTEMP. Créela o indique otra.",
+                                      "Elegir carpeta…", "Cancelar"));
+    ASSERT_EQ(buttons.size(), 2u);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(wintest::utf8(buttons[i].text));
+        EXPECT_GE(buttons[i].width, textWidths[i] + 8);
+    }
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &places[0], &places[1]));
+}
+
+// The folder browser's caption and the title above its tree show whole, not cut in the middle.
+TEST(Win32Prompts, TheFolderDialogShowsItsWholeTitle) {
+    const std::wstring title = L"Carpeta de intercambio de Horavia";
+    int frameWidth = 0, captionNeeds = 0, labelWidth = -1, labelNeeds = 0;
+    wintest::DialogDriver driver;
+    driver.then("Carpeta de intercambio de Horavia", [&](HWND dialog) {
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        frameWidth = frame.right - frame.left;
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof(metrics);
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+        HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+        captionNeeds = textWidth(dialog, title, captionFont) + 2 * GetSystemMetrics(SM_CXSIZE);
+        DeleteObject(captionFont);
+        for (const Child& label : childrenOf(dialog, L"Static"))
+            if (label.text == title) {
+                labelWidth = label.width;
+                labelNeeds = textWidth(label.window, title);
+            }
+        wintest::press(dialog, IDCANCEL);
+    });
+    const auto folder = apptest::makeTempFolder();
+    EXPECT_EQ(app::win32::chooseFolder(nullptr, wintest::utf8(title), folder), std::nullopt);
+    ASSERT_TRUE(driver.done());
+    EXPECT_GE(frameWidth, captionNeeds);
+    EXPECT_GE(labelWidth, labelNeeds);
+    std::filesystem::remove_all(folder);
+}
+
+// With no document and no remembered folder the open dialog starts in Documents, not in the
+// program's folder, and its title names the run.
+TEST(Win32Prompts, TheFirstOpenDialogStartsInDocuments) {
+    std::wstring shown(MAX_PATH, L'\0');
+    wintest::DialogDriver driver;
+    driver.then("Archivo XML para exportar", [&shown](HWND dialog) {
+        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown.data()));
+        wintest::press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(app::win32::openXmlFile(nullptr, "Archivo XML para exportar", {}, {}), std::nullopt);
+    ASSERT_TRUE(driver.done());
+    shown.resize(wcslen(shown.c_str()));
+    const std::wstring documents = app::win32::documentsFolder().wstring();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_EQ(lstrcmpiW(shown.c_str(), documents.c_str()), 0) << wintest::utf8(shown);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The Win32 frame dialog: its answer for a selection, the frame clicked last, giving the choice
-// up, a document with nothing to choose, F1 and where it is placed.
+// The Win32 frame dialog over the frame question: that it draws the question and forwards the
+// selection, the frame clicked last, Continuar and giving the choice up to it; a document with
+// nothing to choose, F1 and where it is placed. What the question decides is tested in
+// tests/export/FrameQuestionTest.cpp.
 #include "app/win32/Plantihoras.h"
 #include "model/support/TestFiles.h"
 #include "support/FrameDocuments.h"
@@ -9,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
 using app::win32::TPlantillas;
+using State = exportrun::FrameQuestion::State;
 
 const char kCaption[] = "Planillas, Marcos o Jornadas Horarias";
 
@@ -24,17 +29,27 @@ protected:
 
     void SetUp() override { apptest::writeFile(threeFrames, apptest::kThreeFrames); }
 
-    // Shows the dialog over `owner`, lets `act` work on it and then answers the messages it shows.
-    exportrun::FrameAnswer run(const std::filesystem::path& document, const std::function<void(HWND)>& act,
-                               std::vector<std::string>* seen = nullptr, int messages = 0, HWND owner = nullptr) {
+    // Shows the dialog on the frame question of `document` over `owner`, lets `act` work on it and
+    // then answers the messages it shows. The question comes back as the dialog left it.
+    exportrun::FrameQuestion run(const std::filesystem::path& document, const std::function<void(HWND)>& act,
+                                 std::vector<std::string>* seen = nullptr, int messages = 0, HWND owner = nullptr) {
         wintest::DialogDriver driver;
         driver.then(kCaption, act);
         for (int i = 0; i < messages; ++i) driver.then("DuzezErozaraDiruzidu", wintest::acknowledge);
-        TPlantillas plantillas(document, &help);
-        plantillas.exec(owner);
+        auto question = apptest::questionOf(document);
+        TPlantillas(question, &help).exec(owner);
         if (seen != nullptr) *seen = driver.seen();
         EXPECT_TRUE(driver.done());
-        return plantillas.answer();
+        return question;
+    }
+
+    // "TARDE@1" (cp1252): every chosen frame's code and record.
+    static std::vector<std::string> chosen(const exportrun::FrameQuestion& question) {
+        std::vector<std::string> frames;
+        if (!question.selection()) return frames;
+        for (const auto& frame : {std::optional(question.selection()->first()), question.selection()->second()})
+            if (frame) frames.push_back(frame->code + "@" + std::to_string(frame->record));
+        return frames;
     }
 
     static std::wstring itemText(HWND list, int index) {
@@ -44,29 +59,27 @@ protected:
     }
 };
 
-// Continuar runs the closing check: one or two frames are an answer with their places in the
-// list; none or three are refused with the check's message (and the run asks again).
-TEST_F(Win32Plantillas, ContinuarAnswersWithTheCheckOfTheSelection) {
-    struct Case { std::vector<int> selected; bool valid; const char* marcos; std::vector<std::size_t> positions;
-                  const char* message; };
+// Continuar forwards the list's selection (set here without a notification) to the question's
+// closing check and shows its message: one or two frames are chosen with their places in the
+// list; none or three are refused (and the run asks again).
+TEST_F(Win32Plantillas, ContinuarClosesThroughTheQuestionsCheck) {
+    struct Case { std::vector<int> selected; State state; std::vector<std::string> frames; const char* message; };
     const Case cases[] = {
-        {{1}, true, "TARDE     ", {1}, nullptr},
-        {{0, 2}, true, "MA\xD1""ANA    CODIGOLARG", {0, 2}, nullptr},
-        {{}, false, "", {}, "Debe al menos seleccionar 1 Marco Horario."},
-        {{0, 1, 2}, false, "MA\xD1""ANA    TARDE     CODIGOLARG", {0, 1, 2},
+        {{1}, State::Chosen, {"TARDE@1"}, nullptr},
+        {{0, 2}, State::Chosen, {"MA\xD1""ANA@0", "CODIGOLARG@2"}, nullptr},
+        {{}, State::Refused, {}, "Debe al menos seleccionar 1 Marco Horario."},
+        {{0, 1, 2}, State::Refused, {},
          "Demasiados Marcos Horarios seleccionados.\r\nComo máximo puede seleccionar 2 Marcos Horarios"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected.size());
         std::vector<std::string> seen;
-        const auto answer = run(threeFrames, [&c](HWND dialog) {
+        const auto question = run(threeFrames, [&c](HWND dialog) {
             for (int i : c.selected) SendDlgItemMessageW(dialog, TPlantillas::ListBox2, LB_SETSEL, TRUE, i);
             wintest::press(dialog, TPlantillas::BitBtnContinuar);
         }, &seen, c.message != nullptr ? 1 : 0);
-        EXPECT_FALSE(answer.cancelled);
-        EXPECT_EQ(answer.eleccionValida, c.valid);
-        EXPECT_EQ(answer.marcosElegidos, c.marcos);
-        EXPECT_EQ(answer.positions, c.positions);
+        EXPECT_EQ(question.state(), c.state);
+        EXPECT_EQ(chosen(question), c.frames);
         if (c.message != nullptr) {
             ASSERT_EQ(seen.size(), 2u);
             EXPECT_EQ(seen[1], std::string("DuzezErozaraDiruzidu | ") + c.message);
@@ -80,7 +93,7 @@ TEST_F(Win32Plantillas, ShowsTheFrameClickedLastAndTheCloseBoxOrEscapeCancel) {
     for (const bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "close box" : "Escape");
         std::vector<std::wstring> labels, slots;
-        const auto answer = run(threeFrames, [&](HWND dialog) {
+        const auto question = run(threeFrames, [&](HWND dialog) {
             HWND list = GetDlgItem(dialog, TPlantillas::ListBox2);
             SendMessageW(list, LB_SETCARETINDEX, 1, FALSE);
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(TPlantillas::ListBox2, LBN_SELCHANGE),
@@ -99,8 +112,9 @@ TEST_F(Win32Plantillas, ShowsTheFrameClickedLastAndTheCloseBoxOrEscapeCancel) {
         });
         EXPECT_EQ(labels, (std::vector<std::wstring>{L"Tarde", L"15/09/2024", L"20/06/2025"}));
         EXPECT_EQ(slots, std::vector<std::wstring>{L"1ª 15:00-15:55"});
-        EXPECT_TRUE(answer.cancelled);
-        EXPECT_FALSE(answer.eleccionValida);
+        EXPECT_EQ(question.shownItem(), 1);
+        EXPECT_EQ(question.state(), State::GivenUp);
+        EXPECT_FALSE(question.selection());
     }
 }
 
@@ -141,9 +155,9 @@ TEST_F(Win32Plantillas, ADocumentWithNothingToChooseCancelsOnContinuar) {
     const auto oneFrame = folder / "una.xml";
     apptest::writeFile(oneFrame, apptest::kOneFrame);
     std::vector<std::string> seen;
-    const auto answer = run(oneFrame, [](HWND dialog) { wintest::press(dialog, TPlantillas::BitBtnContinuar); },
-                            &seen, 1);
-    EXPECT_TRUE(answer.cancelled);
+    const auto question = run(oneFrame, [](HWND dialog) { wintest::press(dialog, TPlantillas::BitBtnContinuar); },
+                              &seen, 1);
+    EXPECT_EQ(question.state(), State::GivenUp);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], "DuzezErozaraDiruzidu | El documento " + oneFrame.string() +
                            " no ofrece ningún Marco Horario que elegir: no se puede leer o tiene menos de dos.");

@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 
 #include "dbf/Table.h"
+#include "exchange/ExportOrigin.h"
 #include "exchange/TableCatalogue.h"
 #include "platform/RunError.h"
 #include "text/Cp1252.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTool = BIN_DIR "/DuzezErozaraDiruzidu-cli";
+const std::string kFaultTool = BIN_DIR "/converter-faults";
 const std::string kDocument = DOCS_DIR "/bad-inputs.md";
 
 std::string shellQuoted(const std::string& word) {
@@ -165,10 +167,14 @@ std::vector<Block> changedSmallSchool() {
     return blocks;
 }
 
+bool isTemporaryEntry(const std::string& name) {
+    return name.front() == '.' && name != exchange::kExportOriginFile;
+}
+
 std::vector<std::string> hiddenEntries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
+        if (isTemporaryEntry(entry.path().filename().string())) names.push_back(entry.path().filename().string());
     return names;
 }
 
@@ -194,10 +200,18 @@ Block& block(std::vector<Block>& blocks, const std::string& seq) {
 }
 
 ToolRun runTool(const std::vector<std::string>& words, const std::string& shellSetup) {
+    return runProgram(kTool, words, shellSetup);
+}
+
+ToolRun runFaultTool(const std::vector<std::string>& words, const std::string& shellSetup) {
+    return runProgram(kFaultTool, words, shellSetup);
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& words, const std::string& shellSetup) {
     ScratchFolder folder;
     const auto out = folder.path() / "out";
     const auto err = folder.path() / "err";
-    std::string command = shellSetup + (shellSetup.empty() ? "" : "; ") + "exec " + shellQuoted(kTool);
+    std::string command = shellSetup + (shellSetup.empty() ? "" : "; ") + "exec " + shellQuoted(program);
     for (const auto& word : words) command += " " + shellQuoted(word);
     command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
     const int status = std::system(command.c_str());
@@ -233,6 +247,7 @@ std::string describeExchange(const FolderImage& before, const fs::path& folder) 
                      [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
     std::vector<std::string> written, unchanged, gone, temporary;
     for (const auto& name : names) {
+        if (name == exchange::kExportOriginFile) continue;  // it goes with the tables
         const auto now = after.find(name);
         const auto then = before.find(name);
         if (now == after.end()) gone.push_back(shownName(name));
@@ -297,9 +312,17 @@ void expectOrderlyEnd(const ToolRun& run, const std::vector<fs::path>& folders) 
         EXPECT_NE(run.err, "") << "a run that stops says why";
     }
     for (const auto& folder : folders)
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_NE(entry.path().filename().string().front(), '.')
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            // The history of replaced sets is kept on purpose, with whole entries only.
+            if (entry.path().filename() == ".dzd-historial") {
+                for (const auto& kept : fs::directory_iterator(entry.path()))
+                    EXPECT_TRUE(std::regex_match(kept.path().filename().string(), std::regex("[0-9]{8}")))
+                        << "a copy for the history left half-made: " << kept.path();
+                continue;
+            }
+            EXPECT_FALSE(isTemporaryEntry(entry.path().filename().string()))
                 << "temporary file left behind: " << entry.path();
+        }
 }
 
 void expectDocumented(const std::string& section, const std::vector<Row>& rows) {

@@ -38,6 +38,9 @@ struct ToolRun {
 // Runs DuzezErozaraDiruzidu-cli with these words. `shellSetup` runs first in the same shell
 // (say, to lower a limit); the tool then replaces the shell.
 ToolRun runTool(const std::vector<std::string>& words, const std::string& shellSetup = "");
+// The same with converter-faults, the batch tool with the fault points of tests/faults/.
+ToolRun runFaultTool(const std::vector<std::string>& words, const std::string& shellSetup);
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& words, const std::string& shellSetup);
 
 // The nine tables of an export of smallSchool(), in the folder KTEMP made inside `folder`.
 std::filesystem::path exportSmallSchool(const ScratchFolder& folder);
@@ -46,7 +49,10 @@ std::filesystem::path exportSmallSchool(const ScratchFolder& folder);
 using FolderImage = std::map<std::string, std::string>;
 FolderImage imageOf(const std::filesystem::path& folder);
 
-// The names in a folder that start with a dot: the temporary files and folders of the program.
+// Whether a name is one of the program's temporary files and folders: hidden, and not the record
+// of the document the tables came from, which stays with them.
+bool isTemporaryEntry(const std::string& name);
+// The names in a folder that are temporary files and folders of the program.
 std::vector<std::string> hiddenEntries(const std::filesystem::path& folder);
 
 // `to` made anew as a copy of the files of `from`.

@@ -64,23 +64,15 @@ std::vector<std::string> rows(const std::filesystem::path& dir, const std::strin
     return all;
 }
 
-exportrun::FrameAnswer RecordingFrontEnd::askFrames(const std::filesystem::path&) {
+void RecordingFrontEnd::askFrames(exportrun::FrameQuestion& question) {
     ++questions;
-    if (answers.empty()) return {true, false, "", {}};
-    auto answer = answers.front();
+    if (answers.empty()) return;
+    const auto codes = answers.front();
     answers.pop_front();
-    return answer;
-}
-
-exportrun::FrameAnswer chosen(const std::vector<std::string>& codes) {
-    exportrun::FrameAnswer answer;
-    answer.eleccionValida = codes.size() == 1 || codes.size() == 2;
-    for (const auto& code : codes) {
-        std::string piece = text::cp1252FromUtf8(code).substr(0, 10);
-        piece.resize(10, ' ');
-        answer.marcosElegidos += piece;
-    }
-    return answer;
+    for (std::size_t i = 0; i < question.items().size(); ++i)
+        for (const auto& code : codes)
+            if (question.items()[i] == text::cp1252FromUtf8(code)) question.setSelected(i, true);
+    question.close();
 }
 
 ExportFixture::ExportFixture()
@@ -95,7 +87,7 @@ ExportFixture::ExportFixture()
 }
 
 exportrun::ExportSettings ExportFixture::settings() const {
-    return {m_document, m_exchange, m_reference};
+    return {m_document, m_exchange, m_reference, std::nullopt, hooks};
 }
 
 run::RunOutcome ExportFixture::run(const std::vector<Block>& blocks) {

@@ -53,17 +53,16 @@ public:
         messages.push_back("Proceso finalizado");
         summary = finished;
     }
-    exportrun::FrameAnswer askFrames(const std::filesystem::path& document) override;
+    // Selects the items of the next answer's codes and closes the question, as Continuar does;
+    // leaves it open (the choice given up) when no answer is left.
+    void askFrames(exportrun::FrameQuestion& question) override;
 
     std::vector<std::string> messages;
     std::vector<bool> busyCalls;
     run::RunSummary summary;
-    std::deque<exportrun::FrameAnswer> answers;  // given in turn; cancelled when none is left
+    std::deque<std::vector<std::string>> answers;  // frame codes (UTF-8), given in turn
     int questions = 0;
 };
-
-// A choice of frames as the frame question gives it back: 10 characters a code.
-exportrun::FrameAnswer chosen(const std::vector<std::string>& codes);
 
 // A temporary document, exchange directory and reference table, and the run over them.
 class ExportFixture {
@@ -84,6 +83,7 @@ public:
     }
 
     RecordingFrontEnd frontEnd;
+    run::RunHooks hooks;  // handed to every run of the fixture
 
 private:
     TempDir m_temp;

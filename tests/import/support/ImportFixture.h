@@ -55,8 +55,15 @@ public:
         events.push_back("mensaje: Proceso finalizado");
         summary = finished;
     }
+    // Answered with `goOn`; not going on shows the run's message, as by default.
+    bool goOnDespite(const run::Doubts& asked) override {
+        doubts.push_back(asked);
+        return goOn || run::RunFrontEnd::goOnDespite(asked);
+    }
     std::vector<std::string> events;
     run::RunSummary summary;
+    bool goOn = false;
+    std::vector<run::Doubts> doubts;
 };
 
 // The result document read back: every teacher group with its values and activities.

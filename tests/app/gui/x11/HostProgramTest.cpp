@@ -98,7 +98,7 @@ TEST_F(HostProgram, ACancelledImportLeavesMinusOne) {
     const xcb_window_t host = x.createHost();
     apptest::writeFile(ini, "; Horavia\r\n[Transformadores]\r\nTransformado=1\r\n");
     start({"IMPORTAR", hex(host).toLower()});
-    closeWindow(x.root(), "Archivo XML");
+    closeWindow(x.root(), "Archivo XML para importar");
     EXPECT_NE(waitForWindow(host, "", false), XCB_WINDOW_NONE) << "the window is not the host's child";
     closeWindow(x.root(), "DuzezErozaraDiruzidu");  // "No existe archivo"
     expectEnds();
@@ -111,7 +111,7 @@ TEST_F(HostProgram, ACancelledImportLeavesMinusOne) {
 TEST_F(HostProgram, ABadHandleGivesAStandAloneWindowThatWritesNothing) {
     start({"exportar", "xyz"});
     closeWindow(x.root(), "DuzezErozaraDiruzidu");  // "'$xyz' is not a valid integer value"
-    closeWindow(x.root(), "Archivo XML");
+    closeWindow(x.root(), "Archivo XML para exportar");
     closeWindow(x.root(), "DuzezErozaraDiruzidu");  // "No existe archivo"
     const xcb_window_t window = waitForWindow(x.root(), "Exportar e importar datos entre Horavia y Veltrana");
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the stand-alone window did not appear";

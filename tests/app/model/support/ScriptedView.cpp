@@ -18,8 +18,10 @@ std::optional<T> next(std::deque<T>& answers) {
 }  // namespace
 
 // "open CURRENT", and " in FOLDER" when the dialog starts in a folder of its own.
-std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::filesystem::path& current,
+std::optional<std::filesystem::path> ScriptedView::openXmlFile(const std::string& title,
+                                                               const std::filesystem::path& current,
                                                                const std::filesystem::path& folder) {
+    openTitles.push_back(title);
     calls.push_back("open " + current.string() + (folder.empty() ? "" : " in " + folder.string()));
     return next(files);
 }
@@ -40,7 +42,9 @@ bool ScriptedView::askYesNo(const std::string& text, const std::string& yes, con
 std::optional<std::filesystem::path> ScriptedView::chooseFolder(const std::string& title,
                                                                 const std::filesystem::path& start) {
     calls.push_back("folder " + title + " at " + start.string());
-    return next(folders);
+    auto answer = next(folders);
+    if (answer && inFolderDialog) inFolderDialog(*answer);
+    return answer;
 }
 
 std::optional<std::filesystem::path> ScriptedView::chooseTable(const std::string& title,
@@ -57,12 +61,12 @@ void ScriptedView::showError(const std::string& text) {
     calls.push_back("error " + text);
 }
 
-exportrun::FrameAnswer ScriptedView::askFrames(const std::filesystem::path& document) {
-    calls.push_back("frames " + document.string());
-    if (frames.empty()) return {true, false, {}, {}};
-    exportrun::FrameAnswer answer = frames.front();
+void ScriptedView::askFrames(exportrun::FrameQuestion& question) {
+    calls.push_back("frames " + question.documentFile().string());
+    if (frames.empty()) return question.giveUp();
+    for (const auto item : frames.front()) question.setSelected(item, true);
     frames.pop_front();
-    return answer;
+    question.close();
 }
 
 void ScriptedView::setBusy(bool busy) {
@@ -101,6 +105,19 @@ std::string ScriptedView::showHelpContents() {
 std::string ScriptedView::showHelpContext(int context) {
     calls.push_back("help context " + std::to_string(context));
     return helpProblem;
+}
+
+std::optional<std::size_t> ScriptedView::chooseFromHistory(const std::string& intro,
+                                                           const std::vector<std::string>& entries) {
+    calls.push_back("history " + std::to_string(entries.size()));
+    historyShown = {intro};
+    historyShown.insert(historyShown.end(), entries.begin(), entries.end());
+    return next(historyChoices);
+}
+
+bool ScriptedView::confirm(const std::string& text, const std::string& yes, const std::string& no) {
+    calls.push_back("confirm " + text + " [" + yes + "/" + no + "]");
+    return next(answers).value_or(false);
 }
 
 }  // namespace apptest

@@ -52,9 +52,20 @@ DialogDriver& DialogDriver::then(const std::string& caption, Action action) {
     return *this;
 }
 
+// An action usually ends by closing its dialog, so the test's thread may come back from the dialog
+// before the driver's thread has finished the action: wait for it, handling the messages the action
+// sends to this thread meanwhile.
 bool DialogDriver::done() const {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_steps.empty();
+    const ULONGLONG end = GetTickCount64() + 10000;
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_acting || GetTickCount64() >= end) return m_steps.empty() && !m_acting;
+        }
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        Sleep(1);
+    }
 }
 
 std::vector<std::string> DialogDriver::seen() const {
@@ -79,10 +90,12 @@ void DialogDriver::answer() {
         }
         if (target == nullptr) return;
         action = std::move(m_steps.front().action);
+        m_steps.pop_front();
+        m_acting = true;
     }
     action(target);
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_steps.pop_front();
+    m_acting = false;
 }
 
 bool DialogDriver::waitUntilDone(DWORD milliseconds) {

@@ -45,6 +45,7 @@ private:
     std::deque<Step> m_steps;
     std::set<HWND> m_answered;
     std::vector<std::string> m_seen;
+    bool m_acting = false;  // a step's action is running on the driver's thread
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -1,12 +1,14 @@
 // For scripts/screenshots-windows.sh: the Win32 window taken through the moments the README shows,
-// each read from the screen into a BMP file: the main window, the frame dialog over a three-frame
-// document, "Proceso finalizado" after a real export of the example school, and the question when
-// the exchange folder is missing. The runs work in a folder of the caller's.
+// each read from the screen into a BMP file: the main window, the frame dialog over a document's
+// frames, the first open dialog, "Proceso finalizado" after a real export of the example school,
+// the question when the exchange folder is missing and the folder dialog it leads to. The runs
+// work in a folder of the caller's.
 // Usage: win32_preview OUT_FOLDER FRAMES_DOCUMENT SCHOOL_DOCUMENT WORK_FOLDER
 #include "app/model/CoreRuns.h"
 #include "app/win32/MainForm.h"
 #include "app/win32/Plantihoras.h"
 #include "platform/FileNames.h"
+#include "support/FrameDocuments.h"
 #include "win32/support/DialogDriver.h"
 
 #include <commctrl.h>
@@ -115,15 +117,20 @@ int main(int argc, char** argv) {
 
         wintest::DialogDriver driver;
         driver.then("Planillas, Marcos o Jornadas Horarias", [&out](HWND dialog) {
-            selectFrames(dialog, {0, 1}, 1);
+            selectFrames(dialog, {0, 1}, 0);  // the first clicked last: its dates show
             settle();
             capture(rectOf(dialog), out / "frame-dialog.bmp");
             wintest::press(dialog, IDCANCEL);
         });
-        TPlantillas(frames, &help).exec(form.handle());
+        auto question = apptest::questionOf(frames);
+        TPlantillas(question, &help).exec(form.handle());
 
         HWND window = form.handle();
-        driver.then("Archivo XML", [&school](HWND dialog) { wintest::openFile(dialog, school.wstring()); })
+        driver.then("Archivo XML para exportar", [&out, &school](HWND dialog) {
+                  settle();
+                  capture(rectOf(dialog), out / "open-dialog.bmp");
+                  wintest::openFile(dialog, school.wstring());
+              })
             .then("Planillas, Marcos o Jornadas Horarias", [](HWND dialog) {
                 selectFrames(dialog, {0}, 0);
                 wintest::press(dialog, TPlantillas::BitBtnContinuar);
@@ -141,11 +148,16 @@ int main(int argc, char** argv) {
         form.show();
         HWND window = form.handle();
         wintest::DialogDriver driver;
-        driver.then("Archivo XML", [&school](HWND dialog) { wintest::openFile(dialog, school.wstring()); })
+        driver.then("Archivo XML para exportar", [&school](HWND dialog) { wintest::openFile(dialog, school.wstring()); })
             .then("DuzezErozaraDiruzidu", [&out, window](HWND box) {
                 settle();
                 capture(unionOf(window, box), out / "exchange-folder-question.bmp");
-                PostMessageW(box, WM_CLOSE, 0, 0);
+                wintest::click(box, L"Elegir carpeta…");
+            })
+            .then("Carpeta de intercambio de Horavia", [&out](HWND dialog) {
+                settle();
+                capture(rectOf(dialog), out / "folder-dialog.bmp");
+                wintest::press(dialog, IDCANCEL);
             })
             .then("DuzezErozaraDiruzidu", wintest::acknowledge);
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(MForm::BExportar, BN_CLICKED), 0);
