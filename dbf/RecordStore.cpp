@@ -62,9 +62,11 @@ const char* RecordStore::storedRecord(std::size_t number) const {
     if (number < m_windowFirst || number >= m_windowFirst + inWindow) {
         const std::size_t count =
             std::min(std::max<std::size_t>(1, kWindowBytes / recordLength()), m_stored - number);
-        m_window.clear();
-        m_window = m_file.read(start(number), count * recordLength());
+        // The window's memory serves every window: a table of millions of rows is walked without
+        // a new megabyte for each.
         m_windowFirst = number;
+        m_window.clear();
+        m_file.readInto(start(number), count * recordLength(), m_window);
         if (m_window.size() != count * recordLength()) {
             m_window.clear();
             throw platform::RunError("No se puede leer el registro " + std::to_string(number + 1) +

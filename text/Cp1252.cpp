@@ -141,13 +141,17 @@ void appendCp1252FromUtf8(std::string& out, std::string_view utf8) {
     }
 }
 
-std::string utf8FromCp1252(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size() + cp1252.size() / 4);
+void appendUtf8FromCp1252(std::string& out, std::string_view cp1252) {
     for (const char c : cp1252) {
         const auto b = static_cast<unsigned char>(c);
         appendUtf8(out, b < 0x80 ? b : kCp1252High[b - 0x80]);
     }
+}
+
+std::string utf8FromCp1252(std::string_view cp1252) {
+    std::string out;
+    out.reserve(cp1252.size() + cp1252.size() / 4);
+    appendUtf8FromCp1252(out, cp1252);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/ReplacingFile.h"
 #include "platform/RunError.h"
+#include "text/Cp1252.h"
 #include "xml/Allocation.h"
 #include "xml/Cp1252Encoding.h"
 #include "xml/GuardedReader.h"
@@ -34,29 +35,47 @@ int writeOut(void* file, const char* data, int length) {
 
 int keepOpen(void*) { return 0; }  // the platform::ReplacingFile closes it
 
-void escapeText(std::string& out, std::string_view utf8) {
-    for (const char c : utf8) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
-        }
+void escapeTextCharacter(std::string& out, char c) {
+    switch (c) {
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    case '\r': out += "&#13;"; break;
+    default: out += c;
     }
 }
 
-void escapeAttribute(std::string& out, std::string_view utf8) {
-    for (const char c : utf8) {
-        switch (c) {
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\t': out += "&#9;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
+void escapeAttributeCharacter(std::string& out, char c) {
+    switch (c) {
+    case '\n': out += "&#10;"; break;
+    case '\r': out += "&#13;"; break;
+    case '\t': out += "&#9;"; break;
+    case '"': out += "&quot;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    default: out += c;
+    }
+}
+
+// UTF-8 that XML can carry, escaped as libxml2 escapes it.
+template <typename Escape>
+void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
+    for (const char c : utf8) escape(out, c);
+}
+
+// What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII and are
+// copied as they come.
+template <typename Escape>
+void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escape) {
+    for (const char c : cp1252) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
+            else out += '?';
+        } else if (isUnwritableControl(c)) {
+            out += '?';
+        } else {
+            escape(out, c);
         }
     }
 }
@@ -195,7 +214,7 @@ void StreamWriter::attributeUtf8(std::string_view name, std::string_view utf8Val
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    escapeAttribute(w.pending, toXmlTextFromUtf8(utf8Value));
+    appendEscaped(w.pending, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
     w.pending += '"';
 }
 
@@ -206,7 +225,7 @@ void StreamWriter::attribute(std::string_view name, std::string_view value) {
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    escapeAttribute(w.pending, toXmlText(value));
+    appendEscapedCp1252(w.pending, value, escapeAttributeCharacter);
     w.pending += '"';
 }
 
@@ -218,7 +237,7 @@ void StreamWriter::text(std::string_view value) {
     if (value.empty()) return;
     w.closeStartTag();
     element.hasText = true;
-    escapeText(w.pending, toXmlText(value));
+    appendEscapedCp1252(w.pending, value, escapeTextCharacter);
 }
 
 void StreamWriter::endElement() {

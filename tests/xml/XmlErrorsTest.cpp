@@ -1,4 +1,5 @@
 // libxml2's errors as the user reads them: a Spanish phrase with the line and column.
+#include "xml/ElementStream.h"
 #include "xml/XmlDocument.h"
 
 #include "support/ScratchFolder.h"
@@ -121,6 +122,43 @@ TEST(XmlDocument, AStartTagWithThousandsOfAttributesIsRefusedAtOnce) {
                   "El archivo XML " + utf16File.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
                   "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
     }
+}
+
+// The scan reads a document in pieces of 64 KiB: a tag whose name crosses from one piece to the
+// next, after lines of text with accents, comments and CDATA holding '<' and '=', is placed and
+// named as in a document of one piece.
+TEST(XmlDocument, TheAttributeLimitPlacesATagAcrossPiecesByLineAndCharacter) {
+    std::string content = "<SERVICIO>\n";
+    int lines = 1;
+    const std::string line = "<dato a=\"x\">Pe\xC3\xB1" "a ma\xC3\xB1" "ana</dato><!-- a=b <c> --><![CDATA[<x=y>]]>\n";
+    while (content.size() < 60000) {
+        content += line;
+        ++lines;
+    }
+    const std::size_t tagAt = 65536 - 10;  // the name's first characters in the first piece
+    const std::string padStart = "<!--", padEnd = "-->\n";
+    content += padStart + std::string(tagAt - 2 - content.size() - padStart.size() - padEnd.size(), 'x') + padEnd;
+    ++lines;
+    const std::string name = "grupo_datos_con_un_nombre_largo";
+    std::string attributes;
+    for (int i = 0; i <= 1000; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+    content += "  <" + name + attributes + "/>\n</SERVICIO>\n";
+    ASSERT_EQ(content.find("  <" + name), tagAt - 2);
+
+    ScratchFolder dir;
+    const auto file = dir.write("long.xml", content);
+    const std::string expected = "El archivo XML " + file.string() + " no es válido (línea " + std::to_string(lines + 1) +
+                                 ", columna 3): el elemento <" + name +
+                                 "> tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos";
+    for (const auto& reader : xmltest::readers()) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EQ(errorOf([&] { reader.read(file); }), expected);
+    }
+    struct Nothing : xml::ElementHandler {
+        void opened(std::string_view, const std::vector<xml::StreamedAttribute>&) override {}
+        void closed(std::string_view, const std::string&) override {}
+    } nothing;
+    EXPECT_EQ(errorOf([&] { xml::streamElements(file, nothing); }), expected);
 }
 
 }  // namespace
