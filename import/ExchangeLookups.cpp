@@ -33,7 +33,7 @@ const Assignment* ExchangeLookups::assignment(const std::string& casig, const st
                                        Assignment{row.text(clave), row.text(claveCurso)});
         });
     }
-    return find(*m_assignments, TextPair{casig, cgrup});
+    return find(*m_assignments, ViewPair{casig, cgrup});
 }
 
 const std::string* ExchangeLookups::activity(const std::string& cod) {
@@ -54,7 +54,7 @@ const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& ma
                                       row.text(fields::HORADESDE), row.text(fields::HORAHASTA)});
         });
     }
-    return find(*m_slots, TextPair{diho, marco});
+    return find(*m_slots, ViewPair{diho, marco});
 }
 
 const std::string* ExchangeLookups::unit(const std::string& abrev) {

@@ -5,6 +5,8 @@
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
+#include <optional>
+
 namespace importrun {
 namespace {
 
@@ -40,9 +42,17 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_se
                                       const std::function<void(const UnplacedRow&)>& unplaced) {
     SolutionLessons lessons;
     const SolucFields f(soluc);
+    // A solution lists a teacher's rows one after another: the teacher of the row before is
+    // looked up once for all of them.
+    std::optional<std::string> previous;
+    std::vector<Lesson>* previousLessons = nullptr;  // none when the teacher is not known
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
         std::string abrev = soluc.text(f.prof);
-        if (!teachers.contains(abrev)) {
+        if (abrev != previous) {
+            previous = abrev;
+            previousLessons = teachers.contains(abrev) ? &lessons.m_byTeacher[abrev] : nullptr;
+        }
+        if (previousLessons == nullptr) {
             tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(abrev)) + "»");
             continue;
         }
@@ -51,7 +61,7 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_se
             unplaced({std::move(abrev), soluc.text(f.asig), soluc.text(f.codgrupo)});
             continue;
         }
-        lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, f, day));
+        previousLessons->push_back(lessonAt(soluc, f, day));
     }
     return lessons;
 }
