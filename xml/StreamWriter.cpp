@@ -64,12 +64,18 @@ void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
     for (const char c : utf8) escape(out, c);
 }
 
-// What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII and are
-// copied as they come.
+// What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII, and
+// each run of characters that stay as they are is copied at once.
 template <typename Escape>
 void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escape) {
-    for (const char c : cp1252) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < cp1252.size(); ++i) {
+        const char c = cp1252[i];
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x80 && c != '<' && c != '>' && c != '&' && c != '"') continue;
+        out.append(cp1252.data() + plain, i - plain);
+        plain = i + 1;
+        if (b >= 0x80) {
             if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
             else out += '?';
         } else if (isUnwritableControl(c)) {
@@ -78,6 +84,7 @@ void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escap
             escape(out, c);
         }
     }
+    out.append(cp1252.data() + plain, cp1252.size() - plain);
 }
 
 // The declaration as libxml2's save writes it for this document.
