@@ -1,4 +1,4 @@
-// Reads each lookup table once, the first time a lesson needs it.
+// Reads each lookup table once, the first time a lesson needs it, into a map sized for its rows.
 #include "import/ExchangeLookups.h"
 
 #include "exchange/TableCatalogue.h"
@@ -26,6 +26,7 @@ auto* find(const Map& map, const Key& key) {
 const Assignment* ExchangeLookups::assignment(const std::string& casig, const std::string& cgrup) {
     if (!m_assignments) {
         m_assignments.emplace();
+        m_assignments->reserve(static_cast<std::size_t>(m_asigt.rowCount()));
         const int casig = m_asigt.fieldIndex(fields::CASIG), cgrup = m_asigt.fieldIndex(fields::CGRUP);
         const int clave = m_asigt.fieldIndex(fields::CLAVE), claveCurso = m_asigt.fieldIndex(fields::CLAVECURSO);
         walk(m_asigt, [&](Table& row) {
@@ -39,6 +40,7 @@ const Assignment* ExchangeLookups::assignment(const std::string& casig, const st
 const std::string* ExchangeLookups::activity(const std::string& cod) {
     if (!m_activities) {
         m_activities.emplace();
+        m_activities->reserve(static_cast<std::size_t>(m_asignomt.rowCount()));
         const int cod = m_asignomt.fieldIndex(fields::COD), codtarea = m_asignomt.fieldIndex(fields::CODTAREA);
         walk(m_asignomt, [&](Table& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
     }
@@ -60,6 +62,7 @@ const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& ma
 const std::string* ExchangeLookups::unit(const std::string& abrev) {
     if (!m_units) {
         m_units.emplace();
+        m_units->reserve(static_cast<std::size_t>(m_grupost.rowCount()));
         const int abrev = m_grupost.fieldIndex(fields::ABREV), clave = m_grupost.fieldIndex(fields::CLAVE);
         walk(m_grupost, [&](Table& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
     }
