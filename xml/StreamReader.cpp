@@ -260,6 +260,19 @@ std::string attributeValue(const char* begin, const char* end) {
     return value;
 }
 
+// What our SAX handlers throw (memory that runs out while text is gathered, say) must not cross
+// libxml2: it stops the parse and is thrown again once libxml2 has returned.
+template <auto handler, typename... Args>
+void guarded(void* ctxt, Args... args) {
+    try {
+        handler(ctxt, args...);
+    } catch (...) {
+        StreamState& state = stateOf(ctxt);
+        if (!state.failure) state.failure = std::current_exception();
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctxt));
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> StartTag::attribute(std::string_view attributeName) const {
@@ -276,15 +289,16 @@ Prolog readStream(const std::filesystem::path& file, StreamHandler& handler) {
     state.handler = &handler;
     ParserPtr ctxt = guardedParser(state);
     xmlSAXHandler& sax = *ctxt->sax;
-    sax.startElementNs = onStartElement;
-    sax.endElementNs = onEndElement;
-    sax.characters = onCharacters;
+    sax.startElementNs = guarded<onStartElement, const xmlChar*, const xmlChar*, const xmlChar*, int,
+                                 const xmlChar**, int, int, const xmlChar**>;
+    sax.endElementNs = guarded<onEndElement, const xmlChar*, const xmlChar*, const xmlChar*>;
+    sax.characters = guarded<onCharacters, const xmlChar*, int>;
     // Blanks are judged by the rule of the tree load, so they come through the same door.
-    sax.ignorableWhitespace = onCharacters;
-    sax.cdataBlock = onCData;
-    sax.comment = onComment;
-    sax.processingInstruction = onProcessingInstruction;
-    sax.reference = onReference;
+    sax.ignorableWhitespace = guarded<onCharacters, const xmlChar*, int>;
+    sax.cdataBlock = guarded<onCData, const xmlChar*, int>;
+    sax.comment = guarded<onComment, const xmlChar*>;
+    sax.processingInstruction = guarded<onProcessingInstruction, const xmlChar*, const xmlChar*>;
+    sax.reference = guarded<onReference, const xmlChar*>;
     DocPtr prolog;
     try {
         prolog = parseGuarded(file, ctxt.get(), state, 0);
