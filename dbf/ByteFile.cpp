@@ -55,12 +55,17 @@ std::uint64_t ByteFile::largestSize(std::uint64_t limit) const {
 std::string ByteFile::readAll() const { return read(0, size()); }
 
 std::string ByteFile::read(std::uint64_t offset, std::size_t size) const {
-    std::string bytes(size, '\0');
+    std::string bytes;
+    readInto(offset, size, bytes);
+    return bytes;
+}
+
+void ByteFile::readInto(std::uint64_t offset, std::size_t size, std::string& bytes) const {
+    bytes.resize(size);
     std::size_t done = 0;
     if (const platform::Error error = m_file.read(offset, bytes.data(), size, done))
         throw failure("No se puede leer el archivo ", m_path, error);
     bytes.resize(done);  // the file ends sooner
-    return bytes;
 }
 
 void ByteFile::write(std::uint64_t offset, std::string_view bytes) {

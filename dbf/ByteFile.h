@@ -51,6 +51,8 @@ public:
     std::string readAll() const;
     // Up to `size` bytes from `offset`; fewer at the end of the file.
     std::string read(std::uint64_t offset, std::size_t size) const;
+    // The same into `bytes`, whose memory is used again.
+    void readInto(std::uint64_t offset, std::size_t size, std::string& bytes) const;
     void write(std::uint64_t offset, std::string_view bytes);
     void truncate(std::uint64_t size);
     // The written bytes are on the disk when this returns.

@@ -267,9 +267,32 @@ bool textEquals(const Field& field, Storage storage, std::string_view raw, std::
     return readText(field, storage, raw) == value;
 }
 
+namespace {
+
+// Whole numbers as tables mostly hold them: up to nine digits, perhaps after '-', with blanks
+// (or NULs) around. They are read here without the general parse, to the value it gives; nothing
+// when the text is of another form.
+std::optional<std::int32_t> plainWhole(std::string_view raw) {
+    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (!raw.empty() && blank(raw.back())) raw.remove_suffix(1);
+    while (!raw.empty() && blank(raw.front())) raw.remove_prefix(1);
+    const bool negative = !raw.empty() && raw.front() == '-';
+    if (negative) raw.remove_prefix(1);
+    if (raw.empty() || raw.size() > 9) return std::nullopt;
+    std::int32_t value = 0;
+    for (const char c : raw) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 Read<std::int32_t> readInteger(const Field& field, Storage storage, std::string_view raw) {
     switch (kindOf(field)) {
     case Kind::Text: case Kind::Numeric:
+        if (const auto whole = plainWhole(raw)) return {*whole, Problem::None};
         return wholeFromNumber(parseNumberText(raw));
     case Kind::Integer32: case Kind::Double: case Kind::Currency: {
         const auto value = binaryValue(field, storage, raw);

@@ -62,9 +62,11 @@ const char* RecordStore::storedRecord(std::size_t number) const {
     if (number < m_windowFirst || number >= m_windowFirst + inWindow) {
         const std::size_t count =
             std::min(std::max<std::size_t>(1, kWindowBytes / recordLength()), m_stored - number);
-        m_window.clear();
-        m_window = m_file.read(start(number), count * recordLength());
+        // The window's memory serves every window: a table of millions of rows is walked without
+        // a new megabyte for each.
         m_windowFirst = number;
+        m_window.clear();
+        m_file.readInto(start(number), count * recordLength(), m_window);
         if (m_window.size() != count * recordLength()) {
             m_window.clear();
             throw platform::RunError("No se puede leer el registro " + std::to_string(number + 1) +
@@ -96,6 +98,15 @@ void RecordStore::append(std::string_view row) {
     m_pending += row;
     ++m_total;
     if (m_pending.size() >= kStoreBytes) store();
+}
+
+void RecordStore::checkRoomFor(std::uint64_t rows) const {
+    const std::uint64_t total = m_total + rows;
+    const std::uint64_t bytes = start(0) + total * std::uint64_t{recordLength()} + 1;  // the end marker
+    if (total <= std::numeric_limits<std::uint32_t>::max() && bytes <= m_file.largestSize(kMaxTableBytes)) return;
+    throw platform::RunError("La tabla " + name() + " tendría " + howMany(total, "fila", "filas") + " (" +
+                             std::to_string(bytes) + " bytes): pasaría de 2 GiB, el tamaño máximo de una "
+                             "tabla que leen los programas dBase.");
 }
 
 void RecordStore::replace(std::size_t number, std::string_view row) {

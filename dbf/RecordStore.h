@@ -40,6 +40,8 @@ public:
     // A new record at the end. When the unstored rows pass a few megabytes they are stored. A
     // row that would take the file past kMaxTableBytes is refused.
     void append(std::string_view row);
+    // Throws when `rows` more records would take the file past kMaxTableBytes.
+    void checkRoomFor(std::uint64_t rows) const;
     void replace(std::size_t number, std::string_view row);
     // Stores the appended rows. After a failure records() is back to the rows stored before.
     void store();

@@ -25,6 +25,10 @@ Table::Impl::Impl(ByteFile file) : store(std::move(file)) {
         if (!store.deleted(r)) live.push_back(static_cast<std::uint32_t>(r));
 }
 
+void Table::Impl::noSuchField(int index) const {
+    throw platform::RunError("La tabla " + name() + " no tiene el campo número " + std::to_string(index) + ".");
+}
+
 std::size_t Table::Impl::currentRecordNumber() const {
     if (state == State::Append) return store.records() + 1;
     if (state == State::Edit) return rowRecord + 1;
@@ -208,6 +212,8 @@ bool Table::atEnd() const {
 }
 
 std::int64_t Table::rowCount() const { return static_cast<std::int64_t>(impl().live.size()); }
+
+void Table::checkRoomFor(std::uint64_t rows) const { impl().store.checkRoomFor(rows); }
 
 
 bool Table::locate(std::string_view fieldList, const std::vector<std::string>& values) {

@@ -126,6 +126,16 @@ public:
     void setInteger(std::string_view field, std::int32_t value);
     void setLogical(std::string_view field, bool value);
     void setFloat(std::string_view field, double value);
+    // The same by the field's place (fieldIndex), for a loop that writes many rows.
+    void setText(int field, std::string_view value);
+    void setInteger(int field, std::int32_t value);
+    void setLogical(int field, bool value);
+    void setFloat(int field, double value);
+
+    // Throws the RunError of a table that would pass 2 GiB, the size dBase readers accept, when
+    // `rows` more rows are to be appended: so that a table known to be too large is refused before
+    // its first row is written, not at the row that crosses the limit.
+    void checkRoomFor(std::uint64_t rows) const;
 
     // Finds the first row, in stored order, whose fields equal the values exactly (texts as
     // read, case counts). `fields` lists names separated by ';'. Makes it current; false when

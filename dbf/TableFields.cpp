@@ -106,36 +106,38 @@ std::int32_t Table::integer(std::string_view field) const { return integer(field
 bool Table::logical(std::string_view field) const { return logical(fieldIndex(field)); }
 double Table::number(std::string_view field) const { return number(fieldIndex(field)); }
 
-void Table::setText(std::string_view field, std::string_view value) {
+// The value is shown only in the message of a write that fails, so it is made only then.
+void Table::setText(int field, std::string_view value) {
     Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeText(t.fieldAt(index), t.storage, value, slot),
-                 text::utf8FromCp1252(value), "ese texto");
+    char* slot = t.slotFor(field);
+    const Problem problem = writeText(t.fieldAt(field), t.storage, value, slot);
+    if (problem != Problem::None) t.checkWrite(field, problem, text::utf8FromCp1252(value), "ese texto");
 }
 
-void Table::setInteger(std::string_view field, std::int32_t value) {
+void Table::setInteger(int field, std::int32_t value) {
     Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeInteger(t.fieldAt(index), t.storage, value, slot),
-                 std::to_string(value), "un número entero");
+    char* slot = t.slotFor(field);
+    const Problem problem = writeInteger(t.fieldAt(field), t.storage, value, slot);
+    if (problem != Problem::None) t.checkWrite(field, problem, std::to_string(value), "un número entero");
 }
 
-void Table::setLogical(std::string_view field, bool value) {
+void Table::setLogical(int field, bool value) {
     Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeLogical(t.fieldAt(index), t.storage, value, slot),
-                 value ? "True" : "False", "un valor lógico");
+    char* slot = t.slotFor(field);
+    const Problem problem = writeLogical(t.fieldAt(field), t.storage, value, slot);
+    if (problem != Problem::None) t.checkWrite(field, problem, value ? "True" : "False", "un valor lógico");
 }
 
-void Table::setFloat(std::string_view field, double value) {
+void Table::setFloat(int field, double value) {
     Impl& t = impl();
-    const int index = t.indexOf(field);
-    char* slot = t.slotFor(index);
-    t.checkWrite(index, writeFloat(t.fieldAt(index), t.storage, value, slot),
-                 shortestText(value), "un número");
+    char* slot = t.slotFor(field);
+    const Problem problem = writeFloat(t.fieldAt(field), t.storage, value, slot);
+    if (problem != Problem::None) t.checkWrite(field, problem, shortestText(value), "un número");
 }
+
+void Table::setText(std::string_view field, std::string_view value) { setText(impl().indexOf(field), value); }
+void Table::setInteger(std::string_view field, std::int32_t value) { setInteger(impl().indexOf(field), value); }
+void Table::setLogical(std::string_view field, bool value) { setLogical(impl().indexOf(field), value); }
+void Table::setFloat(std::string_view field, double value) { setFloat(impl().indexOf(field), value); }
 
 }  // namespace dbf

@@ -89,12 +89,12 @@ struct Table::Impl {
     const std::vector<Field>& fieldList() const { return store.header().fields; }
     const RowNumbers& rows() const { return filtered ? *filtered : live; }
 
+    // Read for every field of every row: the error is built out of line, so that this stays small.
     const Field& fieldAt(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= fieldList().size())
-            throw platform::RunError("La tabla " + name() + " no tiene el campo número " +
-                           std::to_string(index) + ".");
+        if (index < 0 || static_cast<std::size_t>(index) >= fieldList().size()) noSuchField(index);
         return fieldList()[static_cast<std::size_t>(index)];
     }
+    [[noreturn]] void noSuchField(int index) const;
 
     int indexOf(std::string_view fieldName) const {
         for (std::size_t i = 0; i < fieldList().size(); ++i)

@@ -205,7 +205,7 @@ run::RunOutcome runExport(const ExportSettings& settings, FrontEnd& frontEnd) {
     if (const auto problem = folder.nonFileWhereTableGoes(filesOfTheSet()); !problem.empty())
         throw platform::RunError(problem);
     if (settings.hooks.readingDocument) settings.hooks.readingDocument();
-    auto document = exchange::ExchangeDocument::load(settings.document);
+    auto document = exchange::ExchangeDocument::load(settings.document, exchange::exportReading());
     if (const auto problem = documentProblem(document, settings.document); !problem.empty()) {
         frontEnd.showMessage(problem);
         return run::RunOutcome::Stopped;

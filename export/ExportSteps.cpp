@@ -24,6 +24,12 @@ std::string valueInRecord(std::string_view value, std::size_t index, std::string
            " de " + std::string(block);
 }
 
+std::size_t usedRecords(const std::vector<exchange::DocumentRecord>& records) {
+    std::size_t used = 0;
+    for (const auto& record : records) used += record.isUsed() ? 1 : 0;
+    return used;
+}
+
 std::string firstCharacter(std::string_view value) { return text::Left(value, 1); }
 
 std::string shortenedCode(const std::string& code) {

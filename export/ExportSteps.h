@@ -60,6 +60,10 @@ void ExportarTramos(ExportContext& context);
 // its record, counted from 1 in document order, for the messages of the steps.
 std::string valueInRecord(std::string_view value, std::size_t index, std::string_view block);
 
+// How many records the steps use (two fields or more): the rows of a table that takes one row
+// from each, known before the first is written.
+std::size_t usedRecords(const std::vector<exchange::DocumentRecord>& records);
+
 // The first character of a text, or nothing when it is empty.
 std::string firstCharacter(std::string_view value);
 

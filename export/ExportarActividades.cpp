@@ -11,6 +11,7 @@ void ExportarActividades(ExportContext& context) {
     using namespace exchange::fields;
     auto records = context.document.records(exchange::blocks::ACTIVIDADES);
     auto table = dbf::Table::open(context.exchangeDir, "ASIGNOMT.DBF", dbf::OpenMode::Shared, context.faults);
+    table.checkRoomFor(usedRecords(records));
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string name = record.trimmed(2);

@@ -7,6 +7,7 @@
 #include "text/Cp1252.h"
 #include "text/LetterCase.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -45,22 +46,63 @@ std::unordered_map<std::string, std::vector<GroupRow>> groupsByCourse(Table& gru
     return groups;
 }
 
-void appendAssignment(Table& asigt, const std::string& code, const GroupRow& group,
-                      const std::string& subjectKey, const std::string& courseKey) {
+// ASIGT's fields by their place, found once for all its rows.
+struct AsigtFields {
+    explicit AsigtFields(const Table& asigt)
+        : casig(asigt.fieldIndex(CASIG)), cgrup(asigt.fieldIndex(CGRUP)), caula(asigt.fieldIndex(CAULA)),
+          turno(asigt.fieldIndex(TURNO)), nivel(asigt.fieldIndex(NIVEL)), curso(asigt.fieldIndex(CURSO)),
+          grupo(asigt.fieldIndex(GRUPO)), horas(asigt.fieldIndex(HORAS)), sesiones(asigt.fieldIndex(SESIONES)),
+          clave(asigt.fieldIndex(CLAVE)), claveCurso(asigt.fieldIndex(CLAVECURSO)), ctarea(asigt.fieldIndex(CTAREA)) {}
+    int casig, cgrup, caula, turno, nivel, curso, grupo, horas, sesiones, clave, claveCurso, ctarea;
+};
+
+// A subject that gets a row for every group of its course.
+struct AssignedSubject {
+    const std::string* code;
+    const std::vector<GroupRow>* groups;
+    std::string subjectKey;
+    std::string courseKey;
+};
+
+void appendAssignment(Table& asigt, const AsigtFields& f, const AssignedSubject& subject, const GroupRow& group) {
     asigt.append();
-    asigt.setText(CASIG, code);
-    asigt.setText(CGRUP, group.abrev);
-    asigt.setText(CAULA, "");
-    asigt.setText(TURNO, "");
-    asigt.setText(NIVEL, group.nivel);
-    asigt.setText(CURSO, group.curso);
-    asigt.setText(GRUPO, group.grupo);
-    asigt.setFloat(HORAS, kHoras);
-    asigt.setText(SESIONES, kSesiones);
-    asigt.setText(CLAVE, subjectKey);
-    asigt.setText(CLAVECURSO, courseKey);
-    asigt.setText(CTAREA, kCTarea);
+    asigt.setText(f.casig, *subject.code);
+    asigt.setText(f.cgrup, group.abrev);
+    asigt.setText(f.caula, "");
+    asigt.setText(f.turno, "");
+    asigt.setText(f.nivel, group.nivel);
+    asigt.setText(f.curso, group.curso);
+    asigt.setText(f.grupo, group.grupo);
+    asigt.setFloat(f.horas, kHoras);
+    asigt.setText(f.sesiones, kSesiones);
+    asigt.setText(f.clave, subject.subjectKey);
+    asigt.setText(f.claveCurso, subject.courseKey);
+    asigt.setText(f.ctarea, kCTarea);
     asigt.post();
+}
+
+// The subjects that get rows, in document order; those of a course without units are counted.
+std::vector<AssignedSubject> assignedSubjects(ExportContext& context,
+                                              const std::unordered_map<std::string, std::vector<GroupRow>>& groups,
+                                              const std::unordered_map<std::string, std::string>& codes) {
+    std::vector<AssignedSubject> subjects;
+    for (const auto& record : context.document.records(exchange::blocks::MATERIAS)) {
+        if (!record.isUsed()) continue;
+        const std::string courseKey = record.trimmed(0);
+        const std::string name = record.trimmed(2);
+        // As in the subject step, a subject without a name has no code; it must not take the
+        // code of an activity whose name is missing too.
+        if (name.empty()) continue;
+        const auto code = codes.find(comparisonForm(text::Left(name, 80)));
+        if (code == codes.end() || code->second.empty()) continue;
+        const auto courseGroups = groups.find(courseKey);
+        if (courseGroups == groups.end()) {
+            context.tally.withoutUnits.add(text::utf8FromCp1252(name) + " («" + text::utf8FromCp1252(courseKey) + "»)");
+            continue;
+        }
+        subjects.push_back({&code->second, &courseGroups->second, record.trimmed(1), courseKey});
+    }
+    return subjects;
 }
 
 }  // namespace
@@ -74,25 +116,15 @@ void ExportarAsignaciones(ExportContext& context) {
     auto asignomt = Table::open(dir, exchange::tables::ASIGNOMT, dbf::OpenMode::Exclusive, context.faults);
     const auto groups = groupsByCourse(grupost);
     const auto codes = codesByName(asignomt);
-    auto records = context.document.records(exchange::blocks::MATERIAS);
-    for (const auto& record : records) {
-        if (!record.isUsed()) continue;
-        const std::string courseKey = record.trimmed(0);
-        const std::string subjectKey = record.trimmed(1);
-        const std::string name = record.trimmed(2);
-        // As in the subject step, a subject without a name has no code; it must not take the
-        // code of an activity whose name is missing too.
-        if (name.empty()) continue;
-        const auto code = codes.find(comparisonForm(text::Left(name, 80)));
-        if (code == codes.end() || code->second.empty()) continue;
-        const auto courseGroups = groups.find(courseKey);
-        if (courseGroups == groups.end()) {
-            context.tally.withoutUnits.add(text::utf8FromCp1252(name) + " («" + text::utf8FromCp1252(courseKey) + "»)");
-            continue;
-        }
-        for (const auto& group : courseGroups->second)
-            appendAssignment(asigt, code->second, group, subjectKey, courseKey);
-    }
+    const auto subjects = assignedSubjects(context, groups, codes);
+    // Every subject times every group of its course: a table that would be too large is refused
+    // before its first row, instead of after writing up to 2 GiB of it.
+    std::uint64_t rows = 0;
+    for (const auto& subject : subjects) rows += subject.groups->size();
+    asigt.checkRoomFor(rows);
+    const AsigtFields fields(asigt);
+    for (const auto& subject : subjects)
+        for (const auto& group : *subject.groups) appendAssignment(asigt, fields, subject, group);
     asigt.close();
     grupost.close();
     asignomt.close();

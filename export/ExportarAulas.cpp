@@ -15,6 +15,7 @@ void ExportarAulas(ExportContext& context) {
     exchange::createExchangeTable(dir, exchange::tables::AULAT, context.faults);
     auto records = context.document.records(exchange::blocks::DEPENDENCIAS);
     auto table = dbf::Table::open(dir, "AULAT.DBF", dbf::OpenMode::Shared, context.faults);
+    table.checkRoomFor(usedRecords(records));
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string name = record.trimmed(1);

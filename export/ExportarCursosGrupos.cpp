@@ -49,6 +49,7 @@ private:
 
 void writeCourses(ExportContext& context, Table& cursos) {
     auto records = context.document.records(exchange::blocks::CURSOS_DEL_CENTRO);
+    cursos.checkRoomFor(usedRecords(records));
     ReferenceLevels levels(context.referenceTable);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& record = records[i];
@@ -97,6 +98,7 @@ void writeGroups(ExportContext& context, Table& cursos, Table& grupos) {
     const auto courses = coursesByKey(cursos);
     UsedCodes gruposUsados(UsedCodes::LetterCase::Ignored);
     auto records = context.document.records(exchange::blocks::UNIDADES);
+    grupos.checkRoomFor(usedRecords(records));
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const std::string name = record.trimmed(1);

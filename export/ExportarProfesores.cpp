@@ -36,6 +36,7 @@ void ExportarProfesores(ExportContext& context) {
     exchange::createExchangeTable(dir, exchange::tables::PROFT, context.faults);
     auto records = context.document.records(exchange::blocks::EMPLEADOS);
     auto table = dbf::Table::open(dir, "PROFT.DBF", dbf::OpenMode::Shared, context.faults);
+    table.checkRoomFor(usedRecords(records));
     for (const auto& record : records) {
         if (!record.isUsed()) continue;
         const TeacherRow row = teacherRow(record, abbreviations);

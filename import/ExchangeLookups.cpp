@@ -1,4 +1,4 @@
-// Reads each lookup table once, the first time a lesson needs it.
+// Reads each lookup table once, the first time a lesson needs it, into a map sized for its rows.
 #include "import/ExchangeLookups.h"
 
 #include "exchange/TableCatalogue.h"
@@ -26,20 +26,23 @@ auto* find(const Map& map, const Key& key) {
 const Assignment* ExchangeLookups::assignment(const std::string& casig, const std::string& cgrup) {
     if (!m_assignments) {
         m_assignments.emplace();
+        m_assignments->reserve(static_cast<std::size_t>(m_asigt.rowCount()));
+        const int casig = m_asigt.fieldIndex(fields::CASIG), cgrup = m_asigt.fieldIndex(fields::CGRUP);
+        const int clave = m_asigt.fieldIndex(fields::CLAVE), claveCurso = m_asigt.fieldIndex(fields::CLAVECURSO);
         walk(m_asigt, [&](Table& row) {
-            m_assignments->try_emplace({row.text(fields::CASIG), row.text(fields::CGRUP)},
-                                       Assignment{row.text(fields::CLAVE), row.text(fields::CLAVECURSO)});
+            m_assignments->try_emplace({row.text(casig), row.text(cgrup)},
+                                       Assignment{row.text(clave), row.text(claveCurso)});
         });
     }
-    return find(*m_assignments, TextPair{casig, cgrup});
+    return find(*m_assignments, ViewPair{casig, cgrup});
 }
 
 const std::string* ExchangeLookups::activity(const std::string& cod) {
     if (!m_activities) {
         m_activities.emplace();
-        walk(m_asignomt, [&](Table& row) {
-            m_activities->try_emplace(row.text(fields::COD), row.text(fields::CODTAREA));
-        });
+        m_activities->reserve(static_cast<std::size_t>(m_asignomt.rowCount()));
+        const int cod = m_asignomt.fieldIndex(fields::COD), codtarea = m_asignomt.fieldIndex(fields::CODTAREA);
+        walk(m_asignomt, [&](Table& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
     }
     return find(*m_activities, cod);
 }
@@ -53,15 +56,15 @@ const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& ma
                                       row.text(fields::HORADESDE), row.text(fields::HORAHASTA)});
         });
     }
-    return find(*m_slots, TextPair{diho, marco});
+    return find(*m_slots, ViewPair{diho, marco});
 }
 
 const std::string* ExchangeLookups::unit(const std::string& abrev) {
     if (!m_units) {
         m_units.emplace();
-        walk(m_grupost, [&](Table& row) {
-            m_units->try_emplace(row.text(fields::ABREV), row.text(fields::CLAVE));
-        });
+        m_units->reserve(static_cast<std::size_t>(m_grupost.rowCount()));
+        const int abrev = m_grupost.fieldIndex(fields::ABREV), clave = m_grupost.fieldIndex(fields::CLAVE);
+        walk(m_grupost, [&](Table& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
     }
     return find(*m_units, abrev);
 }

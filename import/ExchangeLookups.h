@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -44,11 +45,23 @@ public:
 
 private:
     using TextPair = std::pair<std::string, std::string>;
+    using ViewPair = std::pair<std::string_view, std::string_view>;
+    // Looked up by views of the lesson's texts, so that a lookup copies nothing.
     struct PairHash {
-        std::size_t operator()(const TextPair& key) const {
-            const std::size_t first = std::hash<std::string>{}(key.first);
-            return first ^ (std::hash<std::string>{}(key.second) + 0x9e3779b97f4a7c15ULL +
+        using is_transparent = void;
+        std::size_t operator()(const ViewPair& key) const {
+            const std::size_t first = std::hash<std::string_view>{}(key.first);
+            return first ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL +
                             (first << 6) + (first >> 2));
+        }
+        std::size_t operator()(const TextPair& key) const { return (*this)(ViewPair(key.first, key.second)); }
+    };
+    struct PairEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return std::string_view(a.first) == std::string_view(b.first) &&
+                   std::string_view(a.second) == std::string_view(b.second);
         }
     };
 
@@ -56,9 +69,9 @@ private:
     dbf::Table& m_asignomt;
     dbf::Table& m_diashorast;
     dbf::Table& m_grupost;
-    std::optional<std::unordered_map<TextPair, Assignment, PairHash>> m_assignments;
+    std::optional<std::unordered_map<TextPair, Assignment, PairHash, PairEqual>> m_assignments;
     std::optional<std::unordered_map<std::string, std::string>> m_activities;
-    std::optional<std::unordered_map<TextPair, Slot, PairHash>> m_slots;
+    std::optional<std::unordered_map<TextPair, Slot, PairHash, PairEqual>> m_slots;
     std::optional<std::unordered_map<std::string, std::string>> m_units;
 };
 

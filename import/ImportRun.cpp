@@ -1,6 +1,6 @@
 // The import run's frame: check the input, take the exchange folder, open the tables, read the
-// school year and the period, rebuild the document around the teacher schedules and save it
-// beside the input.
+// school year and the period, and write the result beside the input around the teacher
+// schedules, keeping the input's prolog.
 #include "import/ImportRun.h"
 
 #include "exchange/ExchangeDocument.h"
@@ -95,7 +95,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                                                  settings.hooks.disk);
     auto tables = ImportTables::open(folder);
     if (settings.hooks.readingDocument) settings.hooks.readingDocument();
-    auto document = exchange::ExchangeDocument::load(settings.document);
+    auto document = exchange::ExchangeDocument::load(settings.document, exchange::importReading());
     const std::string schoolYear = schoolYearOf(document, settings.document);
     const auto periodos = folder.find(kPeriodosFile);
     if (!periodos) {
@@ -119,15 +119,18 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     page.setTeachers(teachers);
     page.readSlots(tables.table(exchange::tables::DIASHORAST));
     const std::string fecha = fechaOf(settings);
-    auto horarios = rebuildDocument(document, {fecha, schoolYear, teacherCount});
-    ImportTally tally;
     const auto resultFile = resultPathFor(settings.document);
     // The earlier result is read before this one is built, so that nothing is gathered for the
     // comparison when there is nothing to compare with.
     const EarlierResult earlier(resultFile);
     ResultLessons written;
-    appendTeacherSchedules(document.xml(), horarios, teachers, period, tables, tally, page,
-                           earlier.comparable() ? &written : nullptr);
+    // Each teacher's group goes to a temporary file as soon as it is made; the file takes the
+    // result's place only once it is whole and nothing stops the run.
+    xml::StreamWriter result(resultFile, document.prolog(), settings.hooks.disk);
+    startResult(result, {fecha, schoolYear, teacherCount});
+    ImportTally tally;
+    appendTeacherSchedules(result, teachers, period, tables, tally, page, earlier.comparable() ? &written : nullptr);
+    endResult(result);
     TableRows rows = rowsOfNeededTables(tables, periodRows);
     tables.close();
     run::Doubts doubts{"importar", resultFile,
@@ -140,6 +143,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     }
 
     // What earlier imports that died left beside the result goes; only files of this program.
+    // This run's own temporary file is held, so it stays.
     if (platform::ReplacingFile::removeAbandoned(resultFile.has_parent_path() ? resultFile.parent_path() : fs::path("."),
                                                  settings.hooks.disk, platform::fileNameOf(resultFile)) > 0)
         summary.warnings.push_back({"limpieza", "Se han borrado las copias temporales del resultado "
@@ -149,7 +153,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                                                     ? exchange::ResultHistory::defaultFolder()
                                                     : settings.keptResults);
     auto kept = history.prepare();
-    document.xml().save(resultFile, settings.hooks.disk);
+    result.finish();
     if (kept.keep()) summary.historyFolder = history.folder();
     summary.changes = earlier.compareWith(written, names);
     busy.end();

@@ -1,60 +1,39 @@
-// Empties the loaded document and builds the frame of the result around the teacher groups.
+// The frame of the result around the teacher groups, element by element in the order the result
+// holds them.
 #include "import/ResultDocument.h"
 
 namespace importrun {
-namespace {
 
-constexpr std::string_view kRootPath = "/SERVICIO";
-constexpr std::string_view kDataPath = "/SERVICIO/BLOQUE_DATOS";
-
-void emptyDocument(xml::XmlDocument& xml) {
-    auto root = xml.documentElement();
-    root.removeChild(root.selectSingle(kDataPath));
-    xml.documentNode().removeChild(xml.selectSingle(kRootPath));
+void startGroup(xml::StreamWriter& result, std::string_view seq) {
+    result.startElement("grupo_datos");
+    result.attribute("seq", seq);
 }
 
-void appendSchoolYear(xml::XmlDocument& xml, const std::string& schoolYear) {
-    auto data = xml.selectSingle(kDataPath);
-    auto group = newGroup(xml, "ANNO_ACADEMICO");
-    appendValue(xml, group, "C_ANNO", schoolYear);
-    data.appendChild(group);
+void appendValue(xml::StreamWriter& result, std::string_view name, std::string_view value) {
+    result.startElement("dato");
+    result.attribute("nombre_dato", name);
+    result.text(value);
+    result.endElement();
 }
 
-}  // namespace
-
-xml::XmlNode newGroup(xml::XmlDocument& document, std::string_view seq) {
-    auto group = document.createElement("grupo_datos");
-    group.setAttribute("seq", seq);
-    return group;
+void startResult(xml::StreamWriter& result, const ResultHeader& header) {
+    result.startElement("SERVICIO");
+    result.attribute("modulo", "HORARIOS");
+    result.attribute("tipo", "I");
+    result.attribute("autor", "HORARIOS");
+    result.attributeUtf8("fecha", header.fecha);
+    result.startElement("BLOQUE_DATOS");
+    startGroup(result, "ANNO_ACADEMICO");
+    appendValue(result, "C_ANNO", header.schoolYear);
+    result.endElement();
+    startGroup(result, "HORARIOS_REGULARES");
+    result.attribute("registros", header.teacherCount);
 }
 
-void appendValue(xml::XmlDocument& document, xml::XmlNode parent, std::string_view name,
-                 std::string_view value) {
-    auto dato = document.createElement("dato");
-    dato.setAttribute("nombre_dato", name);
-    dato.setText(value);
-    parent.appendChild(dato);
-}
-
-xml::XmlNode rebuildDocument(exchange::ExchangeDocument& document, const ResultHeader& header) {
-    auto& xml = document.xml();
-    emptyDocument(xml);
-
-    auto servicio = xml.createElement("SERVICIO");
-    servicio.setAttribute("modulo", "HORARIOS");
-    servicio.setAttribute("tipo", "I");
-    servicio.setAttribute("autor", "HORARIOS");
-    servicio.setAttributeUtf8("fecha", header.fecha);
-    xml.documentNode().appendChild(servicio);
-    xml.selectSingle(kRootPath).appendChild(xml.createElement("BLOQUE_DATOS"));
-
-    appendSchoolYear(xml, header.schoolYear);
-
-    auto horarios = xml.createElement("grupo_datos");
-    xml.selectSingle(kDataPath).appendChild(horarios);
-    horarios.setAttribute("seq", "HORARIOS_REGULARES");
-    horarios.setAttribute("registros", header.teacherCount);
-    return horarios;
+void endResult(xml::StreamWriter& result) {
+    result.endElement();  // HORARIOS_REGULARES
+    result.endElement();  // BLOQUE_DATOS
+    result.endElement();  // SERVICIO
 }
 
 }  // namespace importrun

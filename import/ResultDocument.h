@@ -1,9 +1,9 @@
-// The result document: the loaded school document emptied in place and rebuilt with Veltrana's
-// groups, keeping every node outside the root (declaration, comments, processing instructions).
+// The result document, written as a stream around the teacher groups: the input document's
+// prolog (declaration, comments, processing instructions), then SERVICIO with BLOQUE_DATOS, the
+// school-year group and the HORARIOS_REGULARES group that holds one group per teacher.
 #pragma once
 
-#include "exchange/ExchangeDocument.h"
-#include "xml/XmlDocument.h"
+#include "xml/StreamWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -17,15 +17,17 @@ struct ResultHeader {
     std::int64_t teacherCount = 0;
 };
 
-// Removes the old root with every block in it, then appends SERVICIO with BLOQUE_DATOS, the
-// school-year group and an empty HORARIOS_REGULARES group, which it returns.
-xml::XmlNode rebuildDocument(exchange::ExchangeDocument& document, const ResultHeader& header);
+// Writes SERVICIO, BLOQUE_DATOS and the school-year group, and leaves the HORARIOS_REGULARES
+// group open for the teacher groups.
+void startResult(xml::StreamWriter& result, const ResultHeader& header);
 
-// A new grupo_datos with its seq, not yet placed.
-xml::XmlNode newGroup(xml::XmlDocument& document, std::string_view seq);
+// Closes the HORARIOS_REGULARES group and what holds it.
+void endResult(xml::StreamWriter& result);
 
-// Appends <dato nombre_dato="name">value</dato> to `parent`.
-void appendValue(xml::XmlDocument& document, xml::XmlNode parent, std::string_view name,
-                 std::string_view value);
+// Opens a grupo_datos with its seq; the caller adds attributes and content, then closes it.
+void startGroup(xml::StreamWriter& result, std::string_view seq);
+
+// Writes <dato nombre_dato="name">value</dato>.
+void appendValue(xml::StreamWriter& result, std::string_view name, std::string_view value);
 
 }  // namespace importrun

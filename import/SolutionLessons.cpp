@@ -5,42 +5,63 @@
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
+#include <optional>
+
 namespace importrun {
 namespace {
 
 namespace fields = exchange::fields;
 
-Lesson lessonAt(dbf::Table& soluc, std::int32_t day) {
+// SOLUC's fields by their place, found once for all its rows.
+struct SolucFields {
+    explicit SolucFields(const dbf::Table& soluc)
+        : prof(soluc.fieldIndex(fields::PROF)), dia(soluc.fieldIndex(fields::DIA)), hora(soluc.fieldIndex(fields::HORA)),
+          marco(soluc.fieldIndex(fields::MARCO)), asig(soluc.fieldIndex(fields::ASIG)),
+          codgrupo(soluc.fieldIndex(fields::CODGRUPO)), tarea(soluc.fieldIndex(fields::TAREA)),
+          aula(soluc.fieldIndex(fields::AULA)) {}
+    int prof, dia, hora, marco, asig, codgrupo, tarea, aula;
+};
+
+Lesson lessonAt(dbf::Table& soluc, const SolucFields& f, std::int32_t day) {
     Lesson lesson;
     lesson.day = day;
-    lesson.dia = soluc.text(fields::DIA);
-    lesson.hour = soluc.integer(fields::HORA);
-    lesson.marco = soluc.text(fields::MARCO);
-    lesson.asig = soluc.text(fields::ASIG);
-    lesson.codgrupo = soluc.text(fields::CODGRUPO);
-    lesson.tarea = soluc.text(fields::TAREA);
-    lesson.aula = soluc.text(fields::AULA);
+    lesson.dia = soluc.text(f.dia);
+    lesson.hour = soluc.integer(f.hora);
+    lesson.marco = soluc.text(f.marco);
+    lesson.asig = soluc.text(f.asig);
+    lesson.codgrupo = soluc.text(f.codgrupo);
+    lesson.tarea = soluc.text(f.tarea);
+    lesson.aula = soluc.text(f.aula);
     return lesson;
 }
 
 }  // namespace
 
-SolutionLessons SolutionLessons::read(dbf::Table& soluc,
-                                      const std::unordered_set<std::string>& teachers,
-                                      ImportTally& tally) {
+SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+                                      ImportTally& tally,
+                                      const std::function<void(const UnplacedRow&)>& unplaced) {
     SolutionLessons lessons;
+    const SolucFields f(soluc);
+    // A solution lists a teacher's rows one after another: the teacher of the row before is
+    // looked up once for all of them.
+    std::optional<std::string> previous;
+    std::vector<Lesson>* previousLessons = nullptr;  // none when the teacher is not known
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
-        std::string abrev = soluc.text(fields::PROF);
-        if (!teachers.contains(abrev)) {
+        std::string abrev = soluc.text(f.prof);
+        if (abrev != previous) {
+            previous = abrev;
+            previousLessons = teachers.contains(abrev) ? &lessons.m_byTeacher[abrev] : nullptr;
+        }
+        if (previousLessons == nullptr) {
             tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(abrev)) + "»");
             continue;
         }
-        const std::int32_t day = soluc.integer(fields::DIA);
+        const std::int32_t day = soluc.integer(f.dia);
         if (day == 0) {
-            lessons.m_unplaced.push_back({std::move(abrev), soluc.text(fields::ASIG), soluc.text(fields::CODGRUPO)});
+            unplaced({std::move(abrev), soluc.text(f.asig), soluc.text(f.codgrupo)});
             continue;
         }
-        lessons.m_byTeacher[std::move(abrev)].push_back(lessonAt(soluc, day));
+        previousLessons->push_back(lessonAt(soluc, f, day));
     }
     return lessons;
 }

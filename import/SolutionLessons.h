@@ -7,6 +7,7 @@
 #include "import/ImportTally.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,19 +37,15 @@ public:
     // Walks SOLUC once. Only the rows of `teachers` (PROF texts, compared exactly as read) are
     // looked at further; their DIA, and for placed rows the other fields, are read as the
     // lessons need them, so a DIA or HORA that is no number fails here with the table's error.
-    // Rows of other teachers are counted in `tally`; rows not placed (DIA 0) are kept apart, for
-    // the run to name them.
-    static SolutionLessons read(dbf::Table& soluc,
-                                const std::unordered_set<std::string>& teachers, ImportTally& tally);
+    // Rows of other teachers are counted in `tally`; rows not placed (DIA 0) go to `unplaced`,
+    // in stored order, as they are met (a solution holds many, and they are not kept).
+    static SolutionLessons read(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+                                ImportTally& tally, const std::function<void(const UnplacedRow&)>& unplaced);
 
     // The placed lessons of the teacher with this abbreviation; empty when there are none.
     const std::vector<Lesson>& of(const std::string& abrev) const;
-    // The rows of known teachers that Horavia did not place, in stored order.
-    const std::vector<UnplacedRow>& unplaced() const { return m_unplaced; }
-
 private:
     std::unordered_map<std::string, std::vector<Lesson>> m_byTeacher;
-    std::vector<UnplacedRow> m_unplaced;
 };
 
 }  // namespace importrun

@@ -20,8 +20,6 @@ namespace importrun {
 namespace {
 
 namespace fields = exchange::fields;
-using xml::XmlDocument;
-using xml::XmlNode;
 
 using ActivityValues = std::array<std::string, kActivityValueNames.size()>;
 
@@ -33,37 +31,31 @@ std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text:
 
 class ScheduleWriter {
 public:
-    ScheduleWriter(XmlDocument& document, const PeriodDates& period, ExchangeLookups& lookups,
+    ScheduleWriter(xml::StreamWriter& result, const PeriodDates& period, ExchangeLookups& lookups,
                    ImportTally& tally, TimetableCollector& page, ResultLessons* written)
-        : m_document(document), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page),
+        : m_result(result), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page),
           m_written(written) {}
 
-    void appendTeacher(XmlNode horarios, std::int64_t number, const Teacher& teacher,
-                       const std::vector<Lesson>& lessons) {
-        auto group = newGroup(m_document, "HORARIO_REGULAR_PROFESOR_" + std::to_string(number));
-        group.setAttribute("registros", static_cast<std::int64_t>(lessons.size()));
-        horarios.appendChild(group);
-        appendValue(m_document, group, "X_EMPLEADO", teacher.xEmpleado);
-        appendValue(m_document, group, "F_TOMAPOS", teacher.fTomapos);
+    void appendTeacher(std::int64_t number, const Teacher& teacher, const std::vector<Lesson>& lessons) {
+        startGroup(m_result, "HORARIO_REGULAR_PROFESOR_" + std::to_string(number));
+        m_result.attribute("registros", static_cast<std::int64_t>(lessons.size()));
+        appendValue(m_result, "X_EMPLEADO", teacher.xEmpleado);
+        appendValue(m_result, "F_TOMAPOS", teacher.fTomapos);
         if (m_written) m_written->addTeacher(teacher.xEmpleado);
         std::int64_t activity = 0;
         m_teacherIndex = static_cast<std::size_t>(number - 1);
-        for (const auto& lesson : lessons) appendActivity(group, ++activity, teacher, lesson);
-        // Nothing reads a finished group again: keep only the text it will be saved as, so that
-        // a district's result fits in memory.
-        group.freeze();
+        for (const auto& lesson : lessons) appendActivity(++activity, teacher, lesson);
+        m_result.endElement();
     }
 
 private:
-    void appendActivity(XmlNode teacherGroup, std::int64_t number, const Teacher& teacher,
-                        const Lesson& lesson) {
+    void appendActivity(std::int64_t number, const Teacher& teacher, const Lesson& lesson) {
         const ActivityValues values = valuesOf(teacher, lesson);
         m_page.addLesson(m_teacherIndex, lesson, values);
         if (m_written) m_written->addLesson(values);
-        auto group = newGroup(m_document, "ACTIVIDAD_" + std::to_string(number));
-        teacherGroup.appendChild(group);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            appendValue(m_document, group, kActivityValueNames[i], values[i]);
+        startGroup(m_result, "ACTIVIDAD_" + std::to_string(number));
+        for (std::size_t i = 0; i < values.size(); ++i) appendValue(m_result, kActivityValueNames[i], values[i]);
+        m_result.endElement();
     }
 
     ActivityValues valuesOf(const Teacher& teacher, const Lesson& lesson) {
@@ -115,7 +107,7 @@ private:
             "). No se ha guardado el resultado.");
     }
 
-    XmlDocument& m_document;
+    xml::StreamWriter& m_result;
     const PeriodDates& m_period;
     ExchangeLookups& m_lookups;
     ImportTally& m_tally;
@@ -134,22 +126,26 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
     return teachers;
 }
 
-void appendTeacherSchedules(XmlDocument& document, XmlNode horarios,
+void appendTeacherSchedules(xml::StreamWriter& result,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
                             ImportTables& tables, ImportTally& tally, TimetableCollector& page,
                             ResultLessons* written) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
-    const auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally);
     ExchangeLookups lookups(tables.table(exchange::tables::ASIGT),
                             tables.table(exchange::tables::ASIGNOMT),
                             tables.table(exchange::tables::DIASHORAST),
                             tables.table(exchange::tables::GRUPOST));
-    for (const auto& row : lessons.unplaced()) tally.notPlaced.add(page.addUnplaced(row, lookups));
-    ScheduleWriter writer(document, period, lookups, tally, page, written);
+    // A solution may leave most rows without a day: each is named only while the warning or the
+    // page still wants it.
+    const auto lessons = SolutionLessons::read(
+        tables.table(exchange::tables::SOLUC), abbreviations, tally, [&](const UnplacedRow& row) {
+            if (tally.notPlaced.hasAllExamples() && !page.keepsLessons()) tally.notPlaced.addCounted();
+            else tally.notPlaced.add(page.addUnplaced(row, lookups));
+        });
+    ScheduleWriter writer(result, period, lookups, tally, page, written);
     std::int64_t number = 0;
-    for (const auto& teacher : teachers)
-        writer.appendTeacher(horarios, ++number, teacher, lessons.of(teacher.abrev));
+    for (const auto& teacher : teachers) writer.appendTeacher(++number, teacher, lessons.of(teacher.abrev));
 }
 
 }  // namespace importrun

@@ -5,7 +5,7 @@
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
 #include "import/TimetableCollector.h"
-#include "xml/XmlDocument.h"
+#include "xml/StreamWriter.h"
 
 #include <array>
 #include <string>
@@ -35,12 +35,13 @@ struct PeriodDates {  // FECINI and FECFIN of the first PERIODOS row
 // The rows of PROFT in stored order.
 std::vector<Teacher> readTeachers(dbf::Table& proft);
 
-// Appends the group of every teacher, in order, to `horarios` (the HORARIOS_REGULARES group).
-// A slot time that is no hh:mm stops with a RunError naming the teacher, the lesson's day and
-// hour, and the value. What could not be carried over is counted in `tally`, lessons Horavia did
-// not place by the school's names. Every lesson written, and every one not placed, goes to `page`;
-// every teacher and lesson written also to `written`, when given, for the change report.
-void appendTeacherSchedules(xml::XmlDocument& document, xml::XmlNode horarios,
+// Writes the group of every teacher, in order, into the open HORARIOS_REGULARES group, each as
+// soon as it is made. A slot time that is no hh:mm stops with a RunError naming the teacher, the
+// lesson's day and hour, and the value. What could not be carried over is counted in `tally`,
+// lessons Horavia did not place by the school's names. Every lesson written, and every one not
+// placed, goes to `page`; every teacher and lesson written also to `written`, when given, for the
+// change report.
+void appendTeacherSchedules(xml::StreamWriter& result,
                             const std::vector<Teacher>& teachers, const PeriodDates& period,
                             ImportTables& tables, ImportTally& tally, TimetableCollector& page,
                             ResultLessons* written = nullptr);

@@ -83,7 +83,7 @@ std::string TimetableCollector::addUnplaced(const UnplacedRow& row, ExchangeLook
     std::string named = lesson.subject;
     if (!lesson.group.empty()) named += (named.empty() ? "" : " de ") + lesson.group;
     named = named.empty() ? lesson.teacher : named + " (" + lesson.teacher + ")";
-    m_content.unplaced.push_back(std::move(lesson));
+    if (m_keepLessons) m_content.unplaced.push_back(std::move(lesson));
     return named;
 }
 

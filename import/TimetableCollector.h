@@ -35,6 +35,8 @@ public:
     // A SOLUC row of a known teacher without a day. Returns how the run's warning names it:
     // "Matemáticas de 3º ESO A (García López, Ana)".
     std::string addUnplaced(const UnplacedRow& row, ExchangeLookups& lookups);
+    // Whether the lessons are kept for the page (else only names are wanted).
+    bool keepsLessons() const { return m_keepLessons; }
 
     // The page's content; the collector is spent.
     TimetableContent take(std::string schoolYear, std::string documentName, std::string runDate);

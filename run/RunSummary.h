@@ -29,6 +29,9 @@ public:
     // One more; `example` (UTF-8) is kept while there are fewer than the summary shows and it is
     // not kept already.
     void add(const std::string& example);
+    // One more whose example would not be kept: the summary's examples are all there.
+    void addCounted() { ++m_count; }
+    bool hasAllExamples() const { return m_examples.size() >= kSummaryExamples; }
     std::int64_t count() const { return m_count; }
     const std::vector<std::string>& examples() const { return m_examples; }
     // The warning about them ("1 …" for one, the count and `many` for more); nothing when none.

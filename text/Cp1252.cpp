@@ -126,18 +126,32 @@ bool isDefinedInCp1252(char byte) { return !isUndefinedInCp1252(static_cast<unsi
 
 std::string cp1252FromUtf8(std::string_view utf8) {
     std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) out += cp1252ByteFor(nextCodePoint(utf8, i));
+    appendCp1252FromUtf8(out, utf8);
     return out;
+}
+
+void appendCp1252FromUtf8(std::string& out, std::string_view utf8) {
+    out.reserve(out.size() + utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        out += cp1252ByteFor(nextCodePoint(utf8, i));
+    }
+}
+
+void appendUtf8FromCp1252(std::string& out, std::string_view cp1252) {
+    for (const char c : cp1252) {
+        const auto b = static_cast<unsigned char>(c);
+        appendUtf8(out, b < 0x80 ? b : kCp1252High[b - 0x80]);
+    }
 }
 
 std::string utf8FromCp1252(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 4);
-    for (const char c : cp1252) {
-        const auto b = static_cast<unsigned char>(c);
-        appendUtf8(out, b < 0x80 ? b : kCp1252High[b - 0x80]);
-    }
+    appendUtf8FromCp1252(out, cp1252);
     return out;
 }
 

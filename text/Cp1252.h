@@ -12,10 +12,14 @@ namespace text {
 // stand for bytes that cp1252 leaves undefined), and every byte that is not valid UTF-8,
 // becomes '?', as in the Windows conversion.
 std::string cp1252FromUtf8(std::string_view utf8);
+// The same, appended to `out`.
+void appendCp1252FromUtf8(std::string& out, std::string_view utf8);
 
 // Every one of the 256 bytes has a character, so this never fails: the five bytes that cp1252
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) give the code point of the same value.
 std::string utf8FromCp1252(std::string_view cp1252);
+// The same, appended to `out`.
+void appendUtf8FromCp1252(std::string& out, std::string_view cp1252);
 
 // False for the five bytes that cp1252 leaves undefined.
 bool isDefinedInCp1252(char byte);

@@ -1,4 +1,5 @@
-// One character at a time through a small state machine, so that a piece may end anywhere.
+// One character at a time through a small state machine, so that a piece may end anywhere; runs
+// of characters that change nothing but the position are passed over in a tight loop.
 #include "xml/AttributeLimit.h"
 
 namespace xml {
@@ -29,6 +30,7 @@ bool AttributeScan::feed(std::string_view bytes, FirstError& problem) {
         m_pending.clear();
         return feed(first, problem);
     }
+    if (m_width == 1) return feedSingleBytes(rest, problem);
     for (const char byte : rest) {
         m_pending += byte;
         if (m_pending.size() < m_width) continue;
@@ -38,6 +40,37 @@ bool AttributeScan::feed(std::string_view bytes, FirstError& problem) {
                                          : (b0 << 8) | static_cast<unsigned char>(m_pending[1]);
         m_pending.clear();
         if (takeUnit(unit, problem)) return true;
+    }
+    return false;
+}
+
+bool AttributeScan::feedSingleBytes(std::string_view bytes, FirstError& problem) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at != end) {
+        // Most of a document is text, end tags and names, where a character only moves the
+        // position until the one that changes the state; takeUnit() takes that one.
+        if (m_state == State::Text || m_state == State::EndTag) {
+            const unsigned char stop = m_state == State::Text ? '<' : '>';
+            for (; at != end && *at != stop; ++at) {
+                if (*at == '\n') {
+                    ++m_line;
+                    m_column = 0;
+                } else if ((*at & 0xC0) != 0x80) {
+                    ++m_column;
+                }
+            }
+        } else if (m_state == State::StartTag && m_naming) {
+            const auto* const start = at;
+            while (at != end && *at < 0x80 && *at != 0 && !isSpace(*at) && *at != '/' && *at != '>' &&
+                   *at != '=' && *at != '"' && *at != '\'') {
+                ++m_column;
+                ++at;
+            }
+            m_name.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(at - start));
+        }
+        if (at == end) break;
+        if (takeUnit(*at++, problem)) return true;
     }
     return false;
 }

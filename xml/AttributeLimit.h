@@ -27,6 +27,7 @@ public:
 private:
     enum class State { Text, Markup, Bang, Comment, CData, Instruction, Declaration, EndTag, StartTag };
 
+    bool feedSingleBytes(std::string_view bytes, FirstError& problem);
     bool takeUnit(unsigned unit, FirstError& problem);
     void enterDeclaration();
 

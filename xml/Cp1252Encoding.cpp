@@ -77,13 +77,12 @@ int encodeCp1252(unsigned char* out, int* outlen, const unsigned char* in, int* 
     return o;
 }
 
-// XML 1.0 has no way to write these control characters, not even as references.
+}  // namespace
+
 bool isUnwritableControl(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
 }
-
-}  // namespace
 
 void registerCp1252Encoding() {
     static const bool registered = [] {

@@ -17,6 +17,9 @@ void registerCp1252Encoding();
 // UTF-8 from libxml2 as cp1252; what cp1252 lacks becomes '?'. Null reads as the empty text.
 std::string toCp1252(const xmlChar* s);
 
+// XML 1.0 has no way to write these control characters, not even as references.
+bool isUnwritableControl(char c);
+
 // cp1252 text as UTF-8 that XML can carry: undefined bytes and the control characters XML 1.0
 // cannot write become '?'.
 std::string toXmlText(std::string_view cp1252);

@@ -24,29 +24,22 @@ namespace {
 
 constexpr std::size_t kPiece = 1 << 16;
 
-struct StreamState {
+struct StreamState : ParseState {
+    explicit StreamState(ElementHandler& h) : handler(h) {}
     ElementHandler& handler;
-    FirstError problem;
     std::exception_ptr thrown;       // what the handler threw, to come out once libxml2 has returned
     std::vector<std::string> texts;  // the text of every open element, innermost last
     std::vector<StreamedAttribute> attributes;
 };
 
 StreamState& stateOf(void* parserContext) {
-    return *static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private);
+    return static_cast<StreamState&>(*static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private));
 }
 
 void stop(void* parserContext, std::exception_ptr thrown) {
     auto& state = stateOf(parserContext);
     if (!state.thrown) state.thrown = std::move(thrown);
     xmlStopParser(static_cast<xmlParserCtxtPtr>(parserContext));
-}
-
-void refuse(void* parserContext, std::string phrase) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(parserContext);
-    stateOf(ctxt).problem.keep(ctxt->input ? ctxt->input->line : 0, ctxt->input ? ctxt->input->col : 0,
-                               std::move(phrase));
-    xmlStopParser(ctxt);
 }
 
 void refuseEntity(void* ctxt, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
@@ -101,7 +94,7 @@ void characters(void* ctxt, const xmlChar* ch, int len) {
     if (state.texts.empty()) return;
     std::string& text = state.texts.back();
     if (text.size() + static_cast<std::size_t>(len) > kMaxTextBytes) {
-        refuse(ctxt, "un texto pasa de " + std::to_string(kMaxTextBytes) + " bytes");
+        refuse(ctxt, tooLongText(text.size() + static_cast<std::size_t>(len)));
         return;
     }
     try {
@@ -127,13 +120,13 @@ xmlSAXHandler handlers() {
     return sax;
 }
 
-struct ParserFree {
+struct PushParserFree {
     void operator()(xmlParserCtxtPtr c) const {
         if (c->myDoc) xmlFreeDoc(c->myDoc);
         xmlFreeParserCtxt(c);
     }
 };
-using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
+using PushParserPtr = std::unique_ptr<xmlParserCtxt, PushParserFree>;
 
 platform::RunError unreadable(const std::filesystem::path& file, platform::Error error) {
     return platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": " +
@@ -177,9 +170,8 @@ void streamElements(const std::filesystem::path& file, ElementHandler& handler) 
     const platform::File opened = platform::File::openExisting(file, platform::Sharing::Everyone, error);
     if (error != 0) throw unreadable(file, error);
 
-    StreamState state{handler, {}, {}, {}, {}};
+    StreamState state(handler);
     ErrorScope scope(state.problem);
-    const MemoryWatch memory;
     // Each piece is looked at before the parser has it: a tag with thousands of attributes
     // would keep libxml2 busy for minutes.
     AttributeScan attributes;
@@ -191,9 +183,9 @@ void streamElements(const std::filesystem::path& file, ElementHandler& handler) 
     attributes.feed({piece.data(), size}, state.problem);
     if (state.problem.set) throw notValid(file, state.problem);
     xmlSAXHandler sax = handlers();
-    ParserPtr ctxt(made(xmlCreatePushParserCtxt(&sax, nullptr, piece.data(), static_cast<int>(size),
+    PushParserPtr ctxt(made(xmlCreatePushParserCtxt(&sax, nullptr, piece.data(), static_cast<int>(size),
                                                 platform::pathText(file).c_str())));
-    ctxt->_private = &state;
+    ctxt->_private = static_cast<ParseState*>(&state);
     xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET);
     // The first piece went with the parser's creation, for it to tell the encoding.
     while (!state.thrown && !state.problem.set) {
@@ -202,7 +194,7 @@ void streamElements(const std::filesystem::path& file, ElementHandler& handler) 
         if (xmlParseChunk(ctxt.get(), piece.data(), static_cast<int>(size), size == 0 ? 1 : 0) != 0 || size == 0) break;
     }
     if (state.thrown) std::rethrow_exception(state.thrown);
-    memory.check();
+    state.memory.check();
     if (!state.problem.set && !ctxt->wellFormed) state.problem.keep(0, 0, "no se ha podido leer");
     if (state.problem.set) throw notValid(file, state.problem);
 }

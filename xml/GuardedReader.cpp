@@ -1,5 +1,5 @@
-// Reading a whole file through the platform seam and parsing it with the SAX handlers that
-// refuse entities and over-long text.
+// Reading a file through the platform seam into libxml2's input, and parsing it with the SAX
+// handlers that refuse entities and over-long text.
 #include "xml/GuardedReader.h"
 
 #include "platform/RunError.h"
@@ -16,16 +16,27 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace xml {
 namespace {
 
+constexpr std::size_t kReadPiece = 1 << 16;
+
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+// The whole file is in the input from the start, as for a document in memory.
+int nothingMoreToRead(void*, char*, int) { return 0; }
 
 void ignoreGenericError(void*, const char*, ...) {}
 void ignoreStructuredError(void*, xmlErrorPtr) {}
 
-std::string readWholeFile(const std::filesystem::path& file) {
+struct InputFree { void operator()(xmlParserInputBufferPtr in) const { xmlFreeParserInputBuffer(in); } };
+
+// The file's bytes in a parser input of their own: read piece by piece, so that they are held
+// once, by libxml2, and not a second time by us. Each piece is looked at on its way in: a tag
+// with thousands of attributes would keep libxml2 busy for minutes.
+xmlParserInputBufferPtr readInput(const std::filesystem::path& file, FirstError& problem) {
     const auto fail = [&](platform::Error error) {
         return platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": " + platform::errorText(error));
     };
@@ -34,25 +45,21 @@ std::string readWholeFile(const std::filesystem::path& file) {
     if (error != 0) throw fail(error);
     std::uint64_t size = 0;
     if (const platform::Error e = opened.size(size)) throw fail(e);
-    if (size > INT_MAX)  // xmlCtxtReadMemory's limit
+    if (size > INT_MAX)  // libxml2 counts a document's bytes in an int
         throw platform::RunError("No se puede leer el archivo XML " + platform::pathText(file) + ": es demasiado grande");
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t done = 0;
-    if (const platform::Error e = opened.read(0, bytes.data(), bytes.size(), done)) throw fail(e);
-    bytes.resize(done);
-    return bytes;
-}
-
-FirstError& loadProblem(void* parserContext) {
-    return *static_cast<FirstError*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private);
-}
-
-void refuse(void* parserContext, std::string phrase) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(parserContext);
-    const int line = ctxt->input ? ctxt->input->line : 0;
-    const int column = ctxt->input ? ctxt->input->col : 0;
-    loadProblem(ctxt).keep(line, column, std::move(phrase));
-    xmlStopParser(ctxt);
+    std::unique_ptr<xmlParserInputBuffer, InputFree> input(made(xmlAllocParserInputBuffer(XML_CHAR_ENCODING_NONE)));
+    AttributeScan attributes;
+    std::vector<char> piece(kReadPiece);
+    for (std::uint64_t offset = 0; offset < size;) {
+        std::size_t done = 0;
+        if (const platform::Error e = opened.read(offset, piece.data(), piece.size(), done)) throw fail(e);
+        if (done == 0) break;
+        if (attributes.feed({piece.data(), done}, problem)) throw notValid(file, problem);
+        if (xmlParserInputBufferPush(input.get(), static_cast<int>(done), piece.data()) < 0) outOfMemory();
+        offset += done;
+    }
+    input->readcallback = nothingMoreToRead;
+    return input.release();
 }
 
 // Entities are how documents reach for outside files and blow up in memory; school documents
@@ -65,12 +72,17 @@ void refuseUnparsedEntity(void* ctxt, const xmlChar* name, const xmlChar*, const
     refuseEntity(ctxt, name, 0, nullptr, nullptr, nullptr);
 }
 
+ParseState& stateOf(void* parserContext) {
+    return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(parserContext)->_private);
+}
+
 bool textTooLong(void* parserContext, int len, xmlElementType type) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(parserContext);
     const xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
     const std::size_t pending = last && last->type == type ? static_cast<std::size_t>(ctxt->nodelen) : 0;
-    if (pending + static_cast<std::size_t>(len) <= kMaxTextBytes) return false;
-    refuse(ctxt, "un texto pasa de " + std::to_string(kMaxTextBytes) + " bytes");
+    std::string phrase = tooLongText(pending + static_cast<std::size_t>(len));
+    if (phrase.empty()) return false;
+    refuse(ctxt, std::move(phrase));
     return true;
 }
 
@@ -114,30 +126,6 @@ void dropBlankText(xmlDocPtr doc) {
     }
 }
 
-struct ParserFree { void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); } };
-
-DocPtr parse(const std::filesystem::path& file, const std::string& bytes) {
-    FirstError problem;
-    if (tooManyAttributes(bytes, problem)) throw notValid(file, problem);
-    ErrorScope scope(problem);
-    const MemoryWatch memory;
-    std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(made(xmlNewParserCtxt()));
-    ctxt->_private = &problem;
-    ctxt->sax->entityDecl = refuseEntity;
-    ctxt->sax->unparsedEntityDecl = refuseUnparsedEntity;
-    ctxt->sax->characters = limitedCharacters;
-    ctxt->sax->cdataBlock = limitedCData;
-    DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                 platform::pathText(file).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
-    // A parse that lost an allocation may still give a document, with something missing.
-    memory.check();
-    if (!problem.set && doc == nullptr) problem.keep(0, 0, "no se ha podido leer");
-    if (!problem.set && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities))
-        problem.keep(0, 0, "declara entidades, y no se admiten entidades");
-    if (problem.set) throw notValid(file, problem);
-    return doc;
-}
-
 }  // namespace
 
 void prepareLibrary() {
@@ -155,10 +143,63 @@ void prepareLibrary() {
     (void)ready;
 }
 
-DocPtr readGuarded(const std::filesystem::path& file) {
+ParserPtr guardedParser(ParseState& state) {
     prepareLibrary();
-    const std::string bytes = readWholeFile(file);
-    DocPtr doc = parse(file, bytes);
+    ParserPtr ctxt(made(xmlNewParserCtxt()));
+    ctxt->_private = &state;
+    ctxt->sax->entityDecl = refuseEntity;
+    ctxt->sax->unparsedEntityDecl = refuseUnparsedEntity;
+    return ctxt;
+}
+
+void refuse(void* parserContext, std::string phrase) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(parserContext);
+    const int line = ctxt->input ? ctxt->input->line : 0;
+    const int column = ctxt->input ? ctxt->input->col : 0;
+    stateOf(ctxt).problem.keep(line, column, std::move(phrase));
+    xmlStopParser(ctxt);
+}
+
+std::string tooLongText(std::size_t length) {
+    if (length <= kMaxTextBytes) return {};
+    return "un texto pasa de " + std::to_string(kMaxTextBytes) + " bytes";
+}
+
+DocPtr parseGuarded(const std::filesystem::path& file, xmlParserCtxtPtr ctxt, ParseState& state, int options) {
+    FirstError& problem = state.problem;
+    // What xmlCtxtReadMemory does, with the input filled from the file directly.
+    xmlCtxtReset(ctxt);
+    xmlParserInputBufferPtr bytes = readInput(file, problem);
+    xmlParserInputPtr input = xmlNewIOInputStream(ctxt, bytes, XML_CHAR_ENCODING_NONE);
+    if (input == nullptr) {
+        xmlFreeParserInputBuffer(bytes);
+        outOfMemory();
+    }
+    inputPush(ctxt, input);
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | options);
+    input->filename = reinterpret_cast<char*>(xmlStrdup(xml(platform::pathText(file))));
+    {
+        ErrorScope scope(problem);
+        xmlParseDocument(ctxt);
+    }
+    DocPtr doc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    // A parse that lost an allocation may still give a document, with something missing.
+    state.memory.check();
+    if (!ctxt->wellFormed) doc.reset();
+    if (!problem.set && doc == nullptr) problem.keep(0, 0, "no se ha podido leer");
+    if (!problem.set && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities))
+        problem.keep(0, 0, "declara entidades, y no se admiten entidades");
+    if (problem.set) throw notValid(file, problem);
+    return doc;
+}
+
+DocPtr readGuarded(const std::filesystem::path& file) {
+    ParseState state;
+    ParserPtr ctxt = guardedParser(state);
+    ctxt->sax->characters = limitedCharacters;
+    ctxt->sax->cdataBlock = limitedCData;
+    DocPtr doc = parseGuarded(file, ctxt.get(), state, XML_PARSE_NOBLANKS);
     dropBlankText(doc.get());
     return doc;
 }

@@ -1,23 +1,55 @@
-// The guarded load of an XML file: no network, no external entity, no DTD, no entity
-// declaration at all; libxml2's depth limit and our own limit on text; whitespace-only text
-// between elements dropped. Private to xml/.
+// The guarded parse of an XML file: no network, no external entity, no DTD, no entity
+// declaration at all; libxml2's depth limit, our own limits on text and on a start tag's
+// attributes; libxml2's allocations watched. The tree load and the streamed read both go through it, so both refuse the same documents with the same words.
+// Private to xml/.
 #pragma once
 
+#include "xml/Allocation.h"
+#include "xml/XmlErrors.h"
+
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace xml {
 
 struct DocFree { void operator()(xmlDocPtr d) const { xmlFreeDoc(d); } };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
-// Once per process, before any parse: the cp1252 handler, and no external entity ever loaded.
+struct ParserFree { void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); } };
+using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserFree>;
+
+// What a parse's SAX handlers reach through the parser's _private: the first problem met. A
+// reader with more state of its own derives from it. Made before the parser, so that the watch
+// on libxml2's memory sees every allocation of the parse.
+struct ParseState {
+    FirstError problem;
+    MemoryWatch memory;
+};
+
+// Once per process, before any parse: libxml2's allocations watched and its own error printing
+// silenced, our windows-1252 handler, the loader that loads nothing.
 void prepareLibrary();
 
-// Reads and parses the file. Throws platform::RunError naming the file (and the line and column
-// of the first problem) when it cannot be read or is refused.
+// A parser context whose SAX handlers refuse every entity declaration; `state` is its _private.
+ParserPtr guardedParser(ParseState& state);
+
+// Keeps `phrase` as the problem, placed at the parser's position, and stops the parse.
+void refuse(void* parserContext, std::string phrase);
+
+// The phrase for a text of `length` bytes that passes the limit, or empty when it does not.
+std::string tooLongText(std::size_t length);
+
+// Parses the whole file with `ctxt` (handlers set) and libxml2's `options` on top of no network,
+// keeping its bytes in memory once. Returns the document the SAX handlers built. Throws
+// platform::RunError naming the file (and the line and column of the first problem) when it
+// cannot be read or is refused.
+DocPtr parseGuarded(const std::filesystem::path& file, xmlParserCtxtPtr ctxt, ParseState& state, int options);
+
+// The tree of the file, with whitespace-only text between elements dropped.
 DocPtr readGuarded(const std::filesystem::path& file);
 
 }  // namespace xml

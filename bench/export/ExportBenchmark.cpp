@@ -1,5 +1,10 @@
 // Export time for a district-sized school document and for 4 and 16 times that size.
 // Usage: bench_export [WORK_DIR] [SCALE ...]   (default: a folder under /tmp; scales 1 4 16)
+//        bench_export --document DIR SCALE    writes DIR/district-SCALE.xml and DIR/NIVELEX.DBF
+//                                             only, for the side-by-side comparison
+//                                             (docs/benchmarks/stream.sh)
+//        bench_export --oversized FILE        writes a small document whose ASIGT would pass
+//                                             2 GiB
 // Each size is exported three times into a fresh exchange directory; the best and the median
 // time are printed, since other work on the machine only ever adds time. Memory: what the loaded
 // document takes, and the peak of the runs over what the process held before them (Linux: the
@@ -187,9 +192,43 @@ double folderMegabytes(const std::filesystem::path& folder) {
     return bytes / 1e6;
 }
 
+// One course with 30,000 units and 1,000 subjects: 30 million ASIGT rows, over 2 GiB of table
+// from a document of a few megabytes.
+void writeOversizedDocument(const std::filesystem::path& file) {
+    Xml xml(file);
+    xml.out() << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SERVICIO><BLOQUE_DATOS>\n";
+    xml.open("MATERIAS");
+    for (int m = 0; m < 1000; ++m) xml.record({"100000", std::to_string(m), "Materia " + std::to_string(m)});
+    xml.close();
+    xml.open("CURSOS_DEL_CENTRO");
+    xml.record({"100000", "1º curso"});
+    xml.close();
+    xml.open("UNIDADES");
+    for (int u = 0; u < 30000; ++u) xml.record({"U" + std::to_string(u), "Grupo " + std::to_string(u), "100000"});
+    xml.close();
+    xml.open("JORNADAS_ESCOLARES");
+    xml.record({"ORD", "Jornada ordinaria", "15/09/2026", "31/05/2027"});
+    xml.close();
+    xml.open("TRAMOS_HORARIOS");
+    xml.record({"ORD0", "1ª hora", "480", "535", "ORD"});
+    xml.close();
+    xml.out() << "</BLOQUE_DATOS></SERVICIO>\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--document") {
+        const std::filesystem::path dir = argv[2];
+        std::filesystem::create_directories(dir);
+        writeReferenceTable(dir);
+        writeDocument(dir / ("district-" + std::string(argv[3]) + ".xml"), std::stoi(argv[3]));
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--oversized") {
+        writeOversizedDocument(argv[2]);
+        return 0;
+    }
     const std::filesystem::path work =
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "bench_export";
     std::vector<int> scales;

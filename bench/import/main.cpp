@@ -38,8 +38,8 @@ using bench::CpuTime;
 using bench::cpuTime;
 using bench::peakMegabytes;
 
-// Peak memory of the import: the solution rows and, for each teacher, the saved text of its
-// finished group, about 1 KB per SOLUC row in all (218 MB measured at factor 1), with a margin.
+// Peak memory of the import, with a wide margin: the placed solution rows and the lookup maps
+// (the result is written as it is made; 218 MB were measured at factor 1 when it was kept).
 constexpr double kMegabytesPerFactor = 300.0;
 
 bool withPage = false;

@@ -80,4 +80,26 @@ TEST(LargeTable, ARowThatWouldTakeTheFilePastTheLimitIsRefusedWithTheRowCount) {
     EXPECT_EQ(Table::open(dir.path(), "GRUPOST").rowCount(), 10);
 }
 
+TEST(LargeTable, RowsKnownBeforehandAreRefusedBeforeTheFirstIsWritten) {
+    TempDir dir;
+    Table::create(dir.path(), kGroups);
+    const auto headerBytes = std::filesystem::file_size(dir.path() / "GRUPOST.DBF") - 1;
+    testsupport::FailingDisk small;
+    small.limitFiles(headerBytes + 10 * 22 + 1);
+    Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &small);
+    EXPECT_NO_THROW(table.checkRoomFor(10));
+    for (int i = 0; i < 4; ++i) {
+        table.append();
+        table.setText("ABREV", "G" + std::to_string(i));
+        table.post();
+    }
+    EXPECT_NO_THROW(table.checkRoomFor(6));
+    EXPECT_EQ(errorOf([&] { table.checkRoomFor(7); }),
+              "La tabla " + (dir.path() / "GRUPOST.DBF").string() + " tendría 11 filas (" +
+                  std::to_string(headerBytes + 11 * 22 + 1) +
+                  " bytes): pasaría de 2 GiB, el tamaño máximo de una tabla que leen los programas dBase.");
+    table.close();
+    EXPECT_EQ(Table::open(dir.path(), "GRUPOST").rowCount(), 4);
+}
+
 }  // namespace

@@ -292,6 +292,14 @@ TEST(TableReading, NumericTextInTheFormsWritersLeaveIt) {
         {"   \0\0\0\0\0\0\0\0\0"s, "", "0"},
         {"      12abc ", "12abc", "el valor «12abc» no es un número."},
         {"  4294967296", "4294967296", "el valor «4294967296» queda fuera del intervalo admitido."},
+        // Plain digits, the form read without the general parse, up to its edges.
+        {"         -17", "-17", "-17"},
+        {"          -0", "0", "0"},
+        {"   999999999", "999999999", "999999999"},
+        {"  2147483647", "2147483647", "2147483647"},
+        {" -2147483648", "-2147483648", "-2147483648"},
+        {"  2147483648", "2147483648", "el valor «2147483648» queda fuera del intervalo admitido."},
+        {"           -", "-", "el valor «-» no es un número."},
     };
     TempDir dir;
     Image image;

@@ -1,7 +1,14 @@
 // The subject assignments: one ASIGT row per subject and group of its course.
 #include "support/ExportFixture.h"
 
+#include "dbf/Table.h"
+#include "exchange/TableCatalogue.h"
+#include "platform/RunError.h"
+#include "support/FailingDisk.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -49,6 +56,36 @@ TEST(ExportarAsignaciones, ASubjectWithoutGroupsOrSubjectsLeavesAnEmptyTable) {
     fixture.run({{"MATERIAS", {{"3001", "M1", "Dibujo"}}}, oneFrame()});
     EXPECT_EQ(fixture.rows("ASIGNOMT", {"COD"}), std::vector<std::string>{"Dibujo"});
     EXPECT_TRUE(fixture.rows("ASIGT", {"CASIG"}).empty());
+}
+
+// Two subjects of a course with four groups make eight rows; with room for seven, ASIGT is
+// refused by its count before any row is written, and the exchange folder stays as it was.
+TEST(ExportarAsignaciones, AnAsigtThatWouldPassTheSizeLimitIsRefusedBeforeItsFirstRow) {
+    exporttest::TempDir scratch;
+    exchange::createExchangeTable(scratch.path(), exchange::tables::ASIGT);
+    const auto headerBytes = std::filesystem::file_size(scratch.path() / "ASIGT.DBF") - 1;
+    std::uint64_t recordBytes = 1;
+    for (const auto& field : dbf::Table::open(scratch.path(), "ASIGT").fields())
+        recordBytes += static_cast<std::uint64_t>(field.width);
+    testsupport::FailingDisk small;
+    small.limitFiles(headerBytes + 7 * recordBytes + 1);
+
+    ExportFixture fixture;
+    fixture.hooks.disk = &small;
+    std::string message = "(no error)";
+    try {
+        fixture.run({{"MATERIAS", {{"3001", "M1", "Lengua"}, {"3001", "M2", "Dibujo"}}},
+                     {"CURSOS_DEL_CENTRO", {{"3001", "1º ESO"}}},
+                     {"UNIDADES", {{"G1", "1A", "3001"}, {"G2", "1B", "3001"}, {"G3", "1C", "3001"}, {"G4", "1D", "3001"}}},
+                     oneFrame()});
+    } catch (const platform::RunError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "ExportarAsignaciones: La tabla " + (fixture.exchangeDir() / "ASIGT.DBF").string() +
+                           " tendría 8 filas (" + std::to_string(headerBytes + 8 * recordBytes + 1) +
+                           " bytes): pasaría de 2 GiB, el tamaño máximo de una tabla que leen los programas "
+                           "dBase. No se ha modificado ninguna tabla.");
+    EXPECT_TRUE(std::filesystem::is_empty(fixture.exchangeDir()));
 }
 
 }  // namespace

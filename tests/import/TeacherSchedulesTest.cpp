@@ -158,7 +158,7 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     const std::unordered_set<std::string> teachers = {"GLA", "O'NE", "NOL", "CER", "gla", "ZZZ", "GL"};
     auto soluc = dbf::Table::open(dir.path(), tables::SOLUC);
     importrun::ImportTally tally;
-    const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally);
+    const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally, [](const importrun::UnplacedRow&) {});
     const std::pair<const char*, const char*> filters[] = {
         {"GLA", "PROF= 'GLA'"}, {"O'NE", "PROF= 'O''NE'"}, {"NOL", "PROF= 'NOL'"},
         {"CER", "PROF= 'CER'"}, {"gla", "PROF= 'gla'"},    {"ZZZ", "PROF= 'ZZZ'"},

@@ -1,4 +1,5 @@
-// The guarded load: blank text dropped, unreadable files named, hostile documents refused.
+// The guarded load, by the tree and by the stream: blank text dropped, unreadable files named,
+// hostile documents refused.
 #include "xml/XmlDocument.h"
 
 #include "support/ScratchFolder.h"
@@ -18,6 +19,7 @@ using xml::XmlNode;
 using testsupport::ScratchFolder;
 using xmltest::errorOf;
 using xmltest::texts;
+using xmltest::readers;
 
 TEST(XmlDocument, BlankTextBetweenElementsGoesAndValuesKeepTheirBlanks) {
     ScratchFolder dir;
@@ -38,19 +40,25 @@ TEST(XmlDocument, BlankTextBetweenElementsGoesAndValuesKeepTheirBlanks) {
     const std::vector<std::string> expected = {"", "  a  ", "\tx", "   ", "l1\n  l2", "a bc"};
     EXPECT_EQ(texts(fields), expected);
     EXPECT_FALSE(fields[0].firstChild());
+    xmltest::ElementTexts streamed("dato");
+    xml::readStream(file, streamed);
+    EXPECT_EQ(streamed.values, expected);
 }
 
 TEST(XmlDocument, AMissingOrUnreadableFileIsNamed) {
     ScratchFolder dir;
     const auto missing = dir.path() / "none.xml";
-    EXPECT_EQ(errorOf([&] { XmlDocument::load(missing); }),
-              "No se puede leer el archivo XML " + missing.string() + ": no existe");
-    EXPECT_EQ(errorOf([&] { XmlDocument::load(dir.path()); }),
-              "No se puede leer el archivo XML " + dir.path().string() + ": es una carpeta");
     const auto huge = dir.write("huge.xml", "<a>");
     std::filesystem::resize_file(huge, std::uintmax_t{1} << 31);  // sparse: takes no disk space
-    EXPECT_EQ(errorOf([&] { XmlDocument::load(huge); }),
-              "No se puede leer el archivo XML " + huge.string() + ": es demasiado grande");
+    for (const auto& reader : readers()) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EQ(errorOf([&] { reader.read(missing); }),
+                  "No se puede leer el archivo XML " + missing.string() + ": no existe");
+        EXPECT_EQ(errorOf([&] { reader.read(dir.path()); }),
+                  "No se puede leer el archivo XML " + dir.path().string() + ": es una carpeta");
+        EXPECT_EQ(errorOf([&] { reader.read(huge); }),
+                  "No se puede leer el archivo XML " + huge.string() + ": es demasiado grande");
+    }
 }
 
 TEST(XmlDocument, HostileDocumentsAreRefusedWithoutReadingAnythingElse) {
@@ -96,12 +104,18 @@ TEST(XmlDocument, HostileDocumentsAreRefusedWithoutReadingAnythingElse) {
         {"long attribute", "<a v=\"" + longText + "\"/>", "un valor de atributo pasa de 10000000 bytes"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         const auto file = dir.write("hostile.xml", c.content);
-        const std::string message = errorOf([&] { XmlDocument::load(file); });
-        EXPECT_EQ(message.rfind("El archivo XML " + file.string() + " no es válido (línea ", 0), 0u) << message;
-        EXPECT_NE(message.find(std::string("): ") + c.phrase), std::string::npos) << message;
-        EXPECT_EQ(message.find("SECRETO"), std::string::npos);
+        std::string treeMessage;
+        for (const auto& reader : readers()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + reader.name);
+            const std::string message = errorOf([&] { reader.read(file); });
+            EXPECT_EQ(message.rfind("El archivo XML " + file.string() + " no es válido (línea ", 0), 0u) << message;
+            EXPECT_NE(message.find(std::string("): ") + c.phrase), std::string::npos) << message;
+            EXPECT_EQ(message.find("SECRETO"), std::string::npos);
+            // The same place too.
+            if (treeMessage.empty()) treeMessage = message;
+            EXPECT_EQ(message, treeMessage);
+        }
     }
 }
 
@@ -110,9 +124,11 @@ TEST(XmlDocument, AnExternalDtdIsNeitherLoadedNorAnObstacle) {
     dir.write("school.dtd", "<!ENTITY nombre \"SECRETO\">");
     auto doc = XmlDocument::load(dir.write("d.xml", "<!DOCTYPE a SYSTEM \"school.dtd\"><a>x</a>"));
     EXPECT_EQ(doc.documentElement().text(), "x");
-    EXPECT_NE(errorOf([&] { XmlDocument::load(dir.write("e.xml", "<!DOCTYPE a SYSTEM \"school.dtd\"><a>&nombre;</a>")); })
-                  .find("la entidad &nombre; no está definida"),
-              std::string::npos);
+    const auto withEntity = dir.write("e.xml", "<!DOCTYPE a SYSTEM \"school.dtd\"><a>&nombre;</a>");
+    for (const auto& reader : readers()) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_NE(errorOf([&] { reader.read(withEntity); }).find("la entidad &nombre; no está definida"), std::string::npos);
+    }
 }
 
 }  // namespace

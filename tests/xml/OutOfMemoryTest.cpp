@@ -1,14 +1,18 @@
 // Memory that runs out anywhere in the adapter's work ends with the program's out-of-memory
 // error (std::bad_alloc, which every front end shows in the same words), never with another
 // message and never with a result that quietly lacks something.
+#include "xml/StreamReader.h"
+#include "xml/StreamWriter.h"
 #include "xml/Testing.h"
 #include "xml/XmlDocument.h"
 
 #include "platform/RunError.h"
 #include "support/ScratchFolder.h"
+#include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 
 namespace {
@@ -47,12 +51,31 @@ std::string workOn(const ScratchFolder& dir) {
     return ScratchFolder::read(dir.path() / "resultado.xml");
 }
 
-TEST(OutOfMemory, EveryAllocationThatFailsEndsWithTheOutOfMemoryError) {
-    ScratchFolder dir;
-    dir.write("centro.xml", kSchool);
-    const std::string whole = workOn(dir);
-    ASSERT_NE(whole.find("1002 2026 HORARIOS"), std::string::npos) << whole;
+// The same work without a tree: the document read as a stream, and the result written as one
+// around its prolog.
+std::string workOnStream(const ScratchFolder& dir) {
+    xmltest::ElementTexts values("dato");
+    const xml::Prolog prolog = xml::readStream(dir.path() / "centro.xml", values);
+    xml::StreamWriter result(dir.path() / "resultado.xml", prolog);
+    result.startElement("SERVICIO");
+    result.startElement("grupo_datos");
+    result.attribute("seq", "HORARIOS_REGULARES");
+    for (const auto& value : values.values) {
+        result.startElement("dato");
+        result.attribute("nombre_dato", "X_EMPLEADO");
+        result.text(value + " " + values.values.front());
+        result.endElement();
+    }
+    result.endElement();
+    result.endElement();
+    result.finish();
+    return ScratchFolder::read(dir.path() / "resultado.xml");
+}
 
+// Runs `work` with libxml2 allowed 0, 1, 2, ... allocations until it is enough; every shorter
+// allowance must end with std::bad_alloc and no file. Returns how many did.
+int outOfMemoryEndings(const ScratchFolder& dir, const std::function<std::string(const ScratchFolder&)>& work) {
+    const std::string whole = work(dir);
     int outOfMemory = 0;
     for (long allowed = 0;; ++allowed) {
         SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
@@ -60,7 +83,7 @@ TEST(OutOfMemory, EveryAllocationThatFailsEndsWithTheOutOfMemoryError) {
         std::string saved;
         xml::testing::failAllocationsAfter(allowed);
         try {
-            saved = workOn(dir);
+            saved = work(dir);
         } catch (const std::bad_alloc&) {
             ++outOfMemory;
             xml::testing::stopFailingAllocations();
@@ -76,7 +99,24 @@ TEST(OutOfMemory, EveryAllocationThatFailsEndsWithTheOutOfMemoryError) {
         EXPECT_EQ(saved, whole);
         break;
     }
-    EXPECT_GT(outOfMemory, 50) << "the work needs allocations of libxml2 at many points";
+    return outOfMemory;
+}
+
+TEST(OutOfMemory, EveryAllocationThatFailsEndsWithTheOutOfMemoryError) {
+    ScratchFolder dir;
+    dir.write("centro.xml", kSchool);
+    const std::string whole = workOn(dir);
+    ASSERT_NE(whole.find("1002 2026 HORARIOS"), std::string::npos) << whole;
+    EXPECT_GT(outOfMemoryEndings(dir, workOn), 50) << "the work needs allocations of libxml2 at many points";
+}
+
+TEST(OutOfMemory, TheStreamedReadAndWriteEndWithTheOutOfMemoryErrorToo) {
+    ScratchFolder dir;
+    dir.write("centro.xml", kSchool);
+    const std::string whole = workOnStream(dir);
+    ASSERT_NE(whole.find("P\xE9rez 2026</dato>"), std::string::npos) << whole;
+    ASSERT_NE(whole.find("<!-- Veltrana -->"), std::string::npos) << whole;
+    EXPECT_GT(outOfMemoryEndings(dir, workOnStream), 10) << "the work needs allocations of libxml2 at many points";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // libxml2's errors as the user reads them: a Spanish phrase with the line and column.
+#include "xml/ElementStream.h"
 #include "xml/XmlDocument.h"
 
 #include "support/ScratchFolder.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-using xml::XmlDocument;
 using testsupport::ScratchFolder;
 using xmltest::errorOf;
 
@@ -63,10 +63,12 @@ TEST(XmlDocument, AMalformedDocumentIsReportedWithItsLineAndColumn) {
     };
     ScratchFolder dir;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         const auto file = dir.write("bad.xml", c.content);
-        EXPECT_EQ(errorOf([&] { XmlDocument::load(file); }),
-                  "El archivo XML " + file.string() + " no es válido " + c.where + ": " + c.phrase);
+        for (const auto& reader : xmltest::readers()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + reader.name);
+            EXPECT_EQ(errorOf([&] { reader.read(file); }),
+                      "El archivo XML " + file.string() + " no es válido " + c.where + ": " + c.phrase);
+        }
     }
 }
 
@@ -85,12 +87,6 @@ std::string withAttributes(int count, const std::string& before = "") {
 TEST(XmlDocument, AStartTagWithThousandsOfAttributesIsRefusedAtOnce) {
     ScratchFolder dir;
     const auto huge = dir.write("huge.xml", withAttributes(100000));
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(errorOf([&] { XmlDocument::load(huge); }),
-              "El archivo XML " + huge.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
-              "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-
     const std::string quoted = "<!-- " + std::string(2000, '=') + " -->\n<?pi " + std::string(2000, '=') + "?>\n";
     struct Case { const char* name; std::string content; };
     const Case loaded[] = {
@@ -100,23 +96,69 @@ TEST(XmlDocument, AStartTagWithThousandsOfAttributesIsRefusedAtOnce) {
          "<a><![CDATA[" + std::string(3000, '=') + "]]><?pi " + std::string(3000, '=') + "?></a>"},
         {"'=' in text written as UTF-16", ""},
     };
-    for (const auto& c : loaded) {
-        SCOPED_TRACE(c.name);
-        std::string content = c.content;
-        if (content.empty()) {  // UTF-16LE with its byte-order mark: "<a>" + 2000 '=' + "</a>"
-            const std::string ascii = "<a b='1'>" + std::string(2000, '=') + "</a>";
-            content = "\xFF\xFE";
-            for (const char ch : ascii) content += std::string{ch, '\0'};
-        }
-        const auto file = dir.write("ok.xml", content);
-        EXPECT_NO_THROW(XmlDocument::load(file));
-    }
     std::string utf16 = "\xFE\xFF";  // UTF-16BE: the limit holds there too
     for (const char ch : withAttributes(1001)) utf16 += std::string{'\0', ch};
-    const auto file = dir.write("utf16.xml", utf16);
-    EXPECT_EQ(errorOf([&] { XmlDocument::load(file); }),
-              "El archivo XML " + file.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
-              "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
+    const auto utf16File = dir.write("utf16.xml", utf16);
+    for (const auto& reader : xmltest::readers()) {
+        SCOPED_TRACE(reader.name);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorOf([&] { reader.read(huge); }),
+                  "El archivo XML " + huge.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
+                  "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+        for (const auto& c : loaded) {
+            SCOPED_TRACE(c.name);
+            std::string content = c.content;
+            if (content.empty()) {  // UTF-16LE with its byte-order mark: "<a>" + 2000 '=' + "</a>"
+                const std::string ascii = "<a b='1'>" + std::string(2000, '=') + "</a>";
+                content = "\xFF\xFE";
+                for (const char ch : ascii) content += std::string{ch, '\0'};
+            }
+            const auto file = dir.write("ok.xml", content);
+            EXPECT_NO_THROW(reader.read(file));
+        }
+        EXPECT_EQ(errorOf([&] { reader.read(utf16File); }),
+                  "El archivo XML " + utf16File.string() + " no es válido (línea 1, columna 1): el elemento <SERVICIO> "
+                  "tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos");
+    }
+}
+
+// The scan reads a document in pieces of 64 KiB: a tag whose name crosses from one piece to the
+// next, after lines of text with accents, comments and CDATA holding '<' and '=', is placed and
+// named as in a document of one piece.
+TEST(XmlDocument, TheAttributeLimitPlacesATagAcrossPiecesByLineAndCharacter) {
+    std::string content = "<SERVICIO>\n";
+    int lines = 1;
+    const std::string line = "<dato a=\"x\">Pe\xC3\xB1" "a ma\xC3\xB1" "ana</dato><!-- a=b <c> --><![CDATA[<x=y>]]>\n";
+    while (content.size() < 60000) {
+        content += line;
+        ++lines;
+    }
+    const std::size_t tagAt = 65536 - 10;  // the name's first characters in the first piece
+    const std::string padStart = "<!--", padEnd = "-->\n";
+    content += padStart + std::string(tagAt - 2 - content.size() - padStart.size() - padEnd.size(), 'x') + padEnd;
+    ++lines;
+    const std::string name = "grupo_datos_con_un_nombre_largo";
+    std::string attributes;
+    for (int i = 0; i <= 1000; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+    content += "  <" + name + attributes + "/>\n</SERVICIO>\n";
+    ASSERT_EQ(content.find("  <" + name), tagAt - 2);
+
+    ScratchFolder dir;
+    const auto file = dir.write("long.xml", content);
+    const std::string expected = "El archivo XML " + file.string() + " no es válido (línea " + std::to_string(lines + 1) +
+                                 ", columna 3): el elemento <" + name +
+                                 "> tiene más de 1000 atributos, y un documento de intercambio tiene unos pocos";
+    for (const auto& reader : xmltest::readers()) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EQ(errorOf([&] { reader.read(file); }), expected);
+    }
+    struct Nothing : xml::ElementHandler {
+        void opened(std::string_view, const std::vector<xml::StreamedAttribute>&) override {}
+        void closed(std::string_view, const std::string&) override {}
+    } nothing;
+    EXPECT_EQ(errorOf([&] { xml::streamElements(file, nothing); }), expected);
 }
 
 }  // namespace

@@ -219,7 +219,22 @@ ToolRun runFaultTool(const std::vector<std::string>& words, const std::string& s
     return runProgram(kFaultTool, words, shellSetup);
 }
 
+namespace {
+
+// The tool gets only standard input, output and error, whatever the test itself inherited from
+// whoever started it: a case about open files (ulimit -n) then counts the same everywhere. The
+// shell's own "exec N>&-" reaches single digits only.
+void keepDescriptorsFromTheTool() {
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+}  // namespace
+
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& words, const std::string& shellSetup) {
+    keepDescriptorsFromTheTool();
     ScratchFolder folder;
     const auto out = folder.path() / "out";
     const auto err = folder.path() / "err";

@@ -1,0 +1,193 @@
+// The streamed save against the whole save: for every kind of prolog, encoding and value, a tree
+// written element by element gives the very bytes that XmlDocument::save gives the same tree.
+#include "xml/StreamReader.h"
+#include "xml/StreamWriter.h"
+#include "xml/XmlDocument.h"
+
+#include "support/ScratchFolder.h"
+#include "support/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ScratchFolder;
+using xml::XmlDocument;
+using xml::XmlNode;
+using xmltest::entries;
+using xmltest::errorOf;
+
+struct Attribute {
+    std::string name;
+    std::string value;
+    bool utf8 = false;
+};
+
+struct Element {
+    std::string name;
+    std::vector<Attribute> attributes;
+    std::string text;
+    std::vector<Element> children;
+};
+
+XmlNode built(XmlDocument& doc, const Element& e) {
+    XmlNode node = doc.createElement(e.name);
+    for (const auto& a : e.attributes) {
+        if (a.utf8) node.setAttributeUtf8(a.name, a.value);
+        else node.setAttribute(a.name, a.value);
+    }
+    node.setText(e.text);
+    for (const auto& child : e.children) node.appendChild(built(doc, child));
+    return node;
+}
+
+void streamed(xml::StreamWriter& writer, const Element& e) {
+    writer.startElement(e.name);
+    for (const auto& a : e.attributes) {
+        if (a.utf8) writer.attributeUtf8(a.name, a.value);
+        else writer.attribute(a.name, a.value);
+    }
+    writer.text(e.text);
+    for (const auto& child : e.children) streamed(writer, child);
+    writer.endElement();
+}
+
+// The old root out, the new one in, the whole saved: what the streamed save must equal.
+std::string savedWhole(const std::filesystem::path& input, const Element& root, const std::filesystem::path& out) {
+    auto doc = XmlDocument::load(input);
+    doc.documentNode().removeChild(doc.documentElement());
+    doc.documentNode().appendChild(built(doc, root));
+    doc.save(out);
+    return ScratchFolder::read(out);
+}
+
+std::string savedStreamed(const std::filesystem::path& input, const Element& root, const std::filesystem::path& out) {
+    xmltest::ElementTexts nothing("");
+    const xml::Prolog prolog = xml::readStream(input, nothing);
+    xml::StreamWriter writer(out, prolog);
+    streamed(writer, root);
+    writer.finish();
+    return ScratchFolder::read(out);
+}
+
+std::string utf16le(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// Every value a cp1252 text may hold that needs care: markup characters, blanks that an attribute
+// must escape, letters outside Latin-1, bytes cp1252 leaves undefined, control characters.
+Element resultTree() {
+    const std::vector<std::string> values = {
+        "", "A & B <x> \"q\" 'a'", "tab\there", "cr\r\nlf", "Mu\xF1oz \x80 \x8E \x9F", "\x01 control", "\x81 indefinido",
+        " 2023 ",
+    };
+    Element root{"SERVICIO",
+                 {{"modulo", "HORARIOS"}, {"fecha", "11/12/2025 10:40:00 \xC4\x81 \xE2\x82\xAC \xFF", true}},
+                 "",
+                 {}};
+    Element data{"BLOQUE_DATOS", {}, "", {}};
+    Element group{"grupo_datos", {{"seq", "HORARIOS_REGULARES"}, {"registros", "2"}}, "", {}};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Element activity{"grupo_datos", {{"seq", "ACTIVIDAD_" + std::to_string(i + 1)}}, "", {}};
+        activity.children.push_back({"dato", {{"nombre_dato", values[i]}}, values[i], {}});
+        activity.children.push_back({"dato", {{"nombre_dato", "X"}}, "", {}});
+        group.children.push_back(std::move(activity));
+    }
+    group.children.push_back({"grupo_datos", {}, "", {}});
+    data.children.push_back(std::move(group));
+    // Deeper than the thirty levels that the save indents.
+    Element chain{"nivel", {}, "hoja", {}};
+    for (int depth = 0; depth < 34; ++depth) chain = Element{"nivel", {}, "", {std::move(chain)}};
+    data.children.push_back(std::move(chain));
+    root.children.push_back(std::move(data));
+    return root;
+}
+
+TEST(StreamWriter, WritesTheBytesOfTheWholeSaveForEveryPrologAndEncoding) {
+    struct Case { const char* name; std::string input; };
+    const Case cases[] = {
+        {"no declaration", "<a/>"},
+        {"declaration without encoding", "<?xml version=\"1.0\"?>\n<a/>"},
+        {"UTF-8 with nodes around the root",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- antes -->\n<?xml-stylesheet href=\"v.xsl\"?>\n<a>x</a>\n"
+         "<!-- despu\xC3\xA9s -->\n<?fin?>\n"},
+        {"ISO-8859-1, standalone", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n<!-- a\xF1o -->\n<a/>"},
+        {"windows-1252, not standalone", "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"no\"?><a/>"},
+        {"UTF-16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<!-- c -->\n<a/>")},
+        {"document type with an internal subset",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE SERVICIO [\n<!ELEMENT SERVICIO ANY>\n"
+         "<!ATTLIST SERVICIO modulo CDATA #IMPLIED>\n<!-- en el DTD -->\n<!NOTATION n SYSTEM \"n\">\n]>\n<SERVICIO/>"},
+        {"external document type", "<!DOCTYPE SERVICIO PUBLIC \"-//V//DTD S//ES\" \"servicio.dtd\">\n<SERVICIO/>"},
+    };
+    ScratchFolder dir;
+    const Element root = resultTree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input = dir.write("in.xml", c.input);
+        const std::string whole = savedWhole(input, root, dir.path() / "whole.xml");
+        EXPECT_EQ(savedStreamed(input, root, dir.path() / "streamed.xml"), whole);
+    }
+}
+
+TEST(StreamWriter, AnElementWithoutContentIsClosedInItsStartTag) {
+    ScratchFolder dir;
+    const auto input = dir.write("in.xml", "<a/>");
+    const Element root{"SERVICIO", {}, "", {{"BLOQUE_DATOS", {}, "", {{"grupo_datos", {{"registros", "0"}}, "", {}}}}}};
+    const std::string streamedText = savedStreamed(input, root, dir.path() / "streamed.xml");
+    EXPECT_EQ(streamedText, "<SERVICIO>\n  <BLOQUE_DATOS>\n    <grupo_datos registros=\"0\"/>\n  </BLOQUE_DATOS>\n</SERVICIO>\n");
+    EXPECT_EQ(savedWhole(input, root, dir.path() / "whole.xml"), streamedText);
+}
+
+TEST(StreamWriter, AFileNotFinishedOrNotWritableLeavesTheTargetAsItWas) {
+    ScratchFolder dir;
+    xmltest::ElementTexts nothing("");
+    const xml::Prolog prolog = xml::readStream(dir.write("in.xml", "<a/>"), nothing);
+    const auto target = dir.write("out.xml", "anterior");
+    {
+        xml::StreamWriter writer(target, prolog);
+        writer.startElement("SERVICIO");
+        writer.text("a medias");
+    }
+    EXPECT_EQ(ScratchFolder::read(target), "anterior");
+    const auto plainFile = dir.write("plain.txt", "texto");
+    EXPECT_EQ(errorOf([&] { xml::StreamWriter(plainFile / "out.xml", prolog); }),
+              "No se puede escribir el archivo " + (plainFile / "out.xml").string() +
+                  ": una parte de la ruta no es una carpeta");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.xml", "out.xml", "plain.txt"}));
+}
+
+TEST(StreamWriter, MisuseIsAnInternalErrorNotABrokenFile) {
+    ScratchFolder dir;
+    const xml::Prolog noProlog;
+    struct Case { const char* name; void (*misuse)(xml::StreamWriter&); const char* message; };
+    const Case cases[] = {
+        {"element after text", [](xml::StreamWriter& w) { w.startElement("a"); w.text("x"); w.startElement("b"); },
+         "Error interno: el elemento XML <a> ya tiene texto"},
+        {"attribute after content", [](xml::StreamWriter& w) { w.startElement("a"); w.text("x"); w.attribute("b", "c"); },
+         "Error interno: un atributo fuera de la etiqueta de apertura de un elemento XML"},
+        {"second root", [](xml::StreamWriter& w) { w.startElement("a"); w.endElement(); w.startElement("b"); },
+         "Error interno: el documento XML ya tiene elemento raíz"},
+        {"unfinished", [](xml::StreamWriter& w) { w.startElement("a"); w.finish(); },
+         "Error interno: el documento XML no está terminado"},
+        {"bad name", [](xml::StreamWriter& w) { w.startElement("1a"); }, "Error interno: \"1a\" no es un nombre XML válido"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = dir.path() / "out.xml";
+        EXPECT_EQ(errorOf([&] {
+                      xml::StreamWriter writer(target, noProlog);
+                      c.misuse(writer);
+                  }),
+                  c.message);
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The streamed save: libxml2 writes the declaration's encoding and the prolog's nodes, we write
+// the elements the way its formatted save lays them out (children indented by depth when an
+// element holds elements only; a text written as it stands, escaped as libxml2 escapes it), and
+// libxml2's encoder turns the whole into the document's encoding.
+#include "xml/StreamWriter.h"
+
+#include "platform/ReplacingFile.h"
+#include "platform/RunError.h"
+#include "text/Cp1252.h"
+#include "xml/Allocation.h"
+#include "xml/Cp1252Encoding.h"
+#include "xml/GuardedReader.h"
+#include "xml/LibXml.h"
+#include "xml/PrologImpl.h"
+
+#include <libxml/encoding.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xml {
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 16;
+// libxml2's save indents by two blanks a level, and no deeper than 30 levels.
+constexpr std::size_t kIndentBlanks = 2;
+constexpr std::size_t kDeepestIndent = 30;
+
+int writeOut(void* file, const char* data, int length) {
+    return static_cast<platform::ReplacingFile*>(file)->write(data, static_cast<std::size_t>(length)) ? length : -1;
+}
+
+int keepOpen(void*) { return 0; }  // the platform::ReplacingFile closes it
+
+void escapeTextCharacter(std::string& out, char c) {
+    switch (c) {
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    case '\r': out += "&#13;"; break;
+    default: out += c;
+    }
+}
+
+void escapeAttributeCharacter(std::string& out, char c) {
+    switch (c) {
+    case '\n': out += "&#10;"; break;
+    case '\r': out += "&#13;"; break;
+    case '\t': out += "&#9;"; break;
+    case '"': out += "&quot;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    default: out += c;
+    }
+}
+
+// UTF-8 that XML can carry, escaped as libxml2 escapes it.
+template <typename Escape>
+void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
+    for (const char c : utf8) escape(out, c);
+}
+
+// What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII, and
+// each run of characters that stay as they are is copied at once.
+template <typename Escape>
+void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escape) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < cp1252.size(); ++i) {
+        const char c = cp1252[i];
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x80 && c != '<' && c != '>' && c != '&' && c != '"') continue;
+        out.append(cp1252.data() + plain, i - plain);
+        plain = i + 1;
+        if (b >= 0x80) {
+            if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
+            else out += '?';
+        } else if (isUnwritableControl(c)) {
+            out += '?';
+        } else {
+            escape(out, c);
+        }
+    }
+    out.append(cp1252.data() + plain, cp1252.size() - plain);
+}
+
+// The declaration as libxml2's save writes it for this document.
+std::string declaration(const xmlDoc& doc, const std::string& encoding) {
+    std::string text = "<?xml version=\"" + std::string(doc.version ? chars(doc.version) : "1.0") + "\"";
+    text += " encoding=\"" + encoding + "\"";
+    if (doc.standalone == 0) text += " standalone=\"no\"";
+    if (doc.standalone == 1) text += " standalone=\"yes\"";
+    return text + "?>\n";
+}
+
+struct OpenElement {
+    std::string name;  // UTF-8
+    bool hasChildren = false;
+    bool hasText = false;
+};
+
+}  // namespace
+
+struct StreamWriter::Impl {
+    // An encoder that lost an allocation may write a shorter text and go on.
+    MemoryWatch memory;
+    platform::ReplacingFile file;
+    xmlOutputBufferPtr out = nullptr;
+    FirstError error;
+    std::string pending;  // UTF-8, not yet handed to the encoder
+    std::vector<OpenElement> open;
+    bool inStartTag = false;
+    bool rootWritten = false;
+    std::vector<std::pair<std::string, std::string>> names;  // cp1252 -> checked UTF-8
+
+    Impl(const std::filesystem::path& target, platform::DiskFaults* faults) : file(target, faults) {}
+    ~Impl() {
+        if (out != nullptr) {
+            ErrorScope scope(error);
+            xmlOutputBufferClose(out);
+        }
+    }
+
+    // Names repeat on every element; each is checked once.
+    const std::string& nameOf(std::string_view cp1252) {
+        for (const auto& [given, checked] : names)
+            if (given == cp1252) return checked;
+        names.emplace_back(std::string(cp1252), checkedName(cp1252));
+        return names.back().second;
+    }
+
+    void flush() {
+        if (pending.empty()) return;
+        ErrorScope scope(error);
+        xmlOutputBufferWrite(out, static_cast<int>(pending.size()), pending.data());
+        pending.clear();
+    }
+
+    void maybeFlush() {
+        if (pending.size() >= kFlushBytes) flush();
+    }
+
+    void indent(std::size_t level) { pending.append(kIndentBlanks * std::min(level, kDeepestIndent), ' '); }
+
+    void closeStartTag() {
+        if (!inStartTag) return;
+        pending += '>';
+        inStartTag = false;
+    }
+
+    OpenElement& current(const char* what) {
+        if (open.empty() || !inStartTag)
+            throw platform::RunError(std::string("Error interno: ") + what + " fuera de la etiqueta de apertura de un elemento XML");
+        return open.back();
+    }
+
+    void start(const xml::Prolog& prolog);
+};
+
+void StreamWriter::Impl::start(const xml::Prolog& prolog) {
+    const xmlDoc* doc = prolog.impl().doc.get();
+    // standalone -1: the document had no declaration; then none is written, and UTF-8 needs none.
+    const bool declared = doc != nullptr && doc->standalone != -1;
+    const std::string encoding = declared && doc->encoding ? chars(doc->encoding) : "UTF-8";
+    xmlCharEncodingHandlerPtr encoder = nullptr;
+    {
+        ErrorScope scope(error);
+        encoder = xmlFindCharEncodingHandler(encoding.c_str());
+        if (encoder != nullptr) out = xmlOutputBufferCreateIO(writeOut, keepOpen, &file, encoder);
+    }
+    if (encoder == nullptr) throw file.failure("no se puede escribir en la codificación " + encoding);
+    if (out == nullptr) outOfMemory();
+    if (declared) pending += declaration(*doc, encoding);
+    if (doc == nullptr) return;
+    for (xmlNodePtr node = doc->children; node != nullptr; node = node->next) {
+        flush();
+        {
+            ErrorScope scope(error);
+            // No document is passed: never the XHTML rules, as the whole save never uses them.
+            xmlNodeDumpOutput(out, nullptr, node, 0, 1, "UTF-8");
+        }
+        pending += '\n';
+    }
+}
+
+StreamWriter::StreamWriter(const std::filesystem::path& file, const Prolog& prolog, platform::DiskFaults* faults) {
+    prepareLibrary();
+    m_impl = std::make_unique<Impl>(file, faults);
+    m_impl->start(prolog);
+}
+
+StreamWriter::~StreamWriter() = default;
+
+void StreamWriter::startElement(std::string_view name) {
+    Impl& w = *m_impl;
+    const std::string& checked = w.nameOf(name);
+    if (w.open.empty()) {
+        if (w.rootWritten) throw platform::RunError("Error interno: el documento XML ya tiene elemento raíz");
+    } else {
+        OpenElement& parent = w.open.back();
+        if (parent.hasText)
+            throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
+        w.closeStartTag();
+        if (!parent.hasChildren) w.pending += '\n';
+        parent.hasChildren = true;
+        w.indent(w.open.size());
+    }
+    w.pending += '<';
+    w.pending += checked;
+    w.open.push_back({checked, false, false});
+    w.inStartTag = true;
+}
+
+void StreamWriter::attributeUtf8(std::string_view name, std::string_view utf8Value) {
+    Impl& w = *m_impl;
+    w.current("un atributo");
+    const std::string& checked = w.nameOf(name);
+    w.pending += ' ';
+    w.pending += checked;
+    w.pending += "=\"";
+    appendEscaped(w.pending, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
+    w.pending += '"';
+}
+
+void StreamWriter::attribute(std::string_view name, std::string_view value) {
+    Impl& w = *m_impl;
+    w.current("un atributo");
+    const std::string& checked = w.nameOf(name);
+    w.pending += ' ';
+    w.pending += checked;
+    w.pending += "=\"";
+    appendEscapedCp1252(w.pending, value, escapeAttributeCharacter);
+    w.pending += '"';
+}
+
+void StreamWriter::attribute(std::string_view name, std::int64_t value) { attribute(name, std::to_string(value)); }
+
+void StreamWriter::text(std::string_view value) {
+    Impl& w = *m_impl;
+    OpenElement& element = w.current("un texto");
+    if (value.empty()) return;
+    w.closeStartTag();
+    element.hasText = true;
+    appendEscapedCp1252(w.pending, value, escapeTextCharacter);
+}
+
+void StreamWriter::endElement() {
+    Impl& w = *m_impl;
+    if (w.open.empty()) throw platform::RunError("Error interno: no hay ningún elemento XML abierto");
+    const OpenElement element = std::move(w.open.back());
+    w.open.pop_back();
+    if (w.inStartTag) {
+        w.pending += "/>";
+        w.inStartTag = false;
+    } else {
+        if (element.hasChildren) w.indent(w.open.size());
+        w.pending += "</";
+        w.pending += element.name;
+        w.pending += '>';
+    }
+    // Every child of an element that holds elements ends its line, and so does the root.
+    w.pending += '\n';
+    if (w.open.empty()) w.rootWritten = true;
+    w.maybeFlush();
+}
+
+void StreamWriter::finish() {
+    Impl& w = *m_impl;
+    if (!w.open.empty() || !w.rootWritten)
+        throw platform::RunError("Error interno: el documento XML no está terminado");
+    w.flush();
+    int closed = 0;
+    {
+        ErrorScope scope(w.error);
+        closed = xmlOutputBufferClose(w.out);
+        w.out = nullptr;
+    }
+    if (w.file.failed()) throw w.file.failure();
+    w.memory.check();
+    if (closed < 0) throw w.file.failure(w.error.set ? w.error.phrase : "error al escribir el XML");
+    w.file.commit();
+}
+
+}  // namespace xml
