@@ -20,6 +20,8 @@ else
 fi
 cmake --build "$linux_build" -j2 --target DuzezErozaraDiruzidu-cli horavia-standin nivelex >/dev/null
 linux=$root/$linux_build/bin
+# The earlier results that the imports keep go to the work folder, not to the user's own data.
+export XDG_DATA_HOME="$work/datos"
 
 export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -p 2>/dev/null || true
