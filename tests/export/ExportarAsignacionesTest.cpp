@@ -65,8 +65,10 @@ TEST(ExportarAsignaciones, AnAsigtThatWouldPassTheSizeLimitIsRefusedBeforeItsFir
     exchange::createExchangeTable(scratch.path(), exchange::tables::ASIGT);
     const auto headerBytes = std::filesystem::file_size(scratch.path() / "ASIGT.DBF") - 1;
     std::uint64_t recordBytes = 1;
-    for (const auto& field : dbf::Table::open(scratch.path(), "ASIGT").fields())
-        recordBytes += static_cast<std::uint64_t>(field.width);
+    {
+        const auto table = dbf::Table::open(scratch.path(), "ASIGT");  // fields() lives as long as it
+        for (const auto& field : table.fields()) recordBytes += static_cast<std::uint64_t>(field.width);
+    }
     testsupport::FailingDisk small;
     small.limitFiles(headerBytes + 7 * recordBytes + 1);
 
