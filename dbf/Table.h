@@ -115,6 +115,11 @@ public:
     double number(std::string_view field) const;
 
     std::string text(int field) const;
+    // The same text without a copy where it can be: for a character field of a cp1252 table the
+    // view points into the current row and lasts until the next move or write; otherwise the
+    // text is made in `scratch`, whose memory is used again, and the view points there. For a
+    // loop over many rows that looks at a field before it keeps anything.
+    std::string_view textView(int field, std::string& scratch) const;
     std::int32_t integer(int field) const;
     bool logical(int field) const;
     double number(int field) const;

@@ -172,8 +172,35 @@ TEST(TableReading, TextComesBackInCp1252WhateverTheTableDeclares) {
         writeBytes(dir / "T.DBF", image.file());
         Table table = Table::open(dir.path(), "T");
         EXPECT_EQ(table.text("NOMBRE"), c.cp1252);
+        std::string scratch;
+        EXPECT_EQ(table.textView(table.fieldIndex("NOMBRE"), scratch), c.cp1252);
         EXPECT_TRUE(table.locate("NOMBRE", {c.cp1252}));
     }
+}
+
+// The view a walk reads fields by gives the text that text() gives, row after row, whatever the
+// field's type, and blank past the last row.
+TEST(TableReading, TextViewReadsWhatTextReads) {
+    TempDir dir;
+    Image image;
+    image.fields = {{"NOMBRE", 'C', 6}, {"DIA", 'N', 5}, {"FIJO", 'L', 1}};
+    image.records = {" Ana       3T", " Pe\xF1" "a  -2.50F", "             "};
+    writeBytes(dir / "T.DBF", image.file());
+    Table table = Table::open(dir.path(), "T");
+    const std::vector<std::vector<std::string>> expected = {
+        {"Ana", "3", "True"}, {"Pe\xF1" "a", "-2.5", "False"}, {"", "", ""}};
+    std::string scratch;
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row[0]);
+        for (int field = 0; field < 3; ++field) {
+            EXPECT_EQ(table.textView(field, scratch), table.text(field));
+            EXPECT_EQ(table.textView(field, scratch), row[static_cast<std::size_t>(field)]);
+        }
+        table.next();
+    }
+    ASSERT_TRUE(table.atEnd());
+    EXPECT_EQ(table.textView(0, scratch), "");
+    EXPECT_EQ(table.textView(1, scratch), "");
 }
 
 TEST(TableReading, TextWrittenToA850TableIsStoredIn850) {
