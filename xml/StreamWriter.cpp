@@ -126,12 +126,21 @@ struct StreamWriter::Impl {
     }
 
     // Names repeat on every element; each is checked once.
-    const std::string& nameOf(std::string_view cp1252) {
-        for (const auto& [given, checked] : names)
-            if (given == cp1252) return checked;
+    std::size_t nameIndex(std::string_view cp1252) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i].first == cp1252) return i;
         names.emplace_back(std::string(cp1252), checkedName(cp1252));
-        return names.back().second;
+        return names.size() - 1;
     }
+    const std::string& nameOf(std::string_view cp1252) { return names[nameIndex(cp1252)].second; }
+    // The same, looking first where the name was found the last time `slot` was used.
+    const std::string& nameOf(std::string_view cp1252, std::size_t& slot) {
+        if (slot >= names.size() || names[slot].first != cp1252) slot = nameIndex(cp1252);
+        return names[slot].second;
+    }
+    // Where leafElement() found its names last: one long document writes the same few leaves.
+    std::size_t leafName = 0;
+    std::size_t leafAttribute = 0;
 
     void flush() {
         if (pending.empty()) return;
@@ -278,11 +287,11 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
         endElement();
         return;
     }
-    const std::string& checked = w.nameOf(name);
+    const std::string& checked = w.nameOf(name, w.leafName);
     OpenElement& parent = w.open.back();
     if (parent.hasText)
         throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
-    const std::string& checkedAttribute = w.nameOf(attributeName);
+    const std::string& checkedAttribute = w.nameOf(attributeName, w.leafAttribute);
     w.closeStartTag();
     if (!parent.hasChildren) w.pending += '\n';
     parent.hasChildren = true;
