@@ -214,6 +214,7 @@ bool Table::atEnd() const {
 }
 
 std::int64_t Table::rowCount() const { return static_cast<std::int64_t>(impl().liveRows().size()); }
+std::int64_t Table::recordCount() const { return static_cast<std::int64_t>(impl().store.records()); }
 
 void Table::checkRoomFor(std::uint64_t rows) const { impl().store.checkRoomFor(rows); }
 

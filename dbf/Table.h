@@ -97,6 +97,9 @@ public:
     void next();
     bool atEnd() const;
     std::int64_t rowCount() const;  // rows of the table, not only those the filter lets through
+    // The records of the file, deleted ones included, and those appended since: known without
+    // reading a row, so it sizes what a walk is about to fill without a pass of its own.
+    std::int64_t recordCount() const;
 
     // append() starts a blank row; field writes fill it; post() adds it to the table.
     // edit() makes the current row writable; post() or the next move stores the change.

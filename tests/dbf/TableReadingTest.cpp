@@ -145,6 +145,7 @@ TEST(TableReading, TableWrittenByPythonDbf) {
 
 // A walk learns which rows are deleted as it reaches them; whatever is asked part-way (a count,
 // a search, a filter, a new row) sees every live row all the same, and a deleted row never.
+// recordCount() counts the deleted ones too.
 TEST(TableReading, DeletedRowsAreSkippedWhereverTheWalkStands) {
     using Step = std::function<std::vector<std::string>(Table&)>;
     const auto walk = [](Table& table) {
@@ -164,12 +165,13 @@ TEST(TableReading, DeletedRowsAreSkippedWhereverTheWalkStands) {
         {"counted on the first row", mixed,
          [&](Table& t) {
              t.first();
-             std::vector<std::string> seen = {t.text("N"), std::to_string(t.rowCount())};
+             std::vector<std::string> seen = {t.text("N"), std::to_string(t.rowCount()),
+                                              std::to_string(t.recordCount())};
              t.next();
              for (const auto& rest : walk(t)) seen.push_back(rest);
              return seen;
          },
-         {"A", "2", "D"}},
+         {"A", "2", "6", "D"}},
         {"searched from the second row", mixed,
          [&](Table& t) {
              t.first();
@@ -196,9 +198,10 @@ TEST(TableReading, DeletedRowsAreSkippedWhereverTheWalkStands) {
              t.first();
              auto seen = walk(t);
              seen.push_back(std::to_string(t.rowCount()));
+             seen.push_back(std::to_string(t.recordCount()));
              return seen;
          },
-         {"A", "D", "F", "3"}},
+         {"A", "D", "F", "3", "7"}},
         {"every row deleted", {"*A", "*B"},
          [&](Table& t) {
              t.first();
