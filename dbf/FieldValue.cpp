@@ -261,9 +261,13 @@ std::optional<double> numericValue(const Field& field, Storage storage, std::str
     }
 }
 
+std::optional<std::string_view> textInPlace(const Field& field, Storage storage, std::string_view raw) {
+    if (field.type == 'C' && storage.codePage == text::CodePage::Cp1252) return trimTrailing(raw);
+    return std::nullopt;
+}
+
 bool textEquals(const Field& field, Storage storage, std::string_view raw, std::string_view value) {
-    if (field.type == 'C' && storage.codePage == text::CodePage::Cp1252)
-        return trimTrailing(raw) == value;
+    if (const auto inPlace = textInPlace(field, storage, raw)) return *inPlace == value;
     return readText(field, storage, raw) == value;
 }
 

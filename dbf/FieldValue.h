@@ -41,6 +41,10 @@ Read<std::int32_t> readInteger(const Field& field, Storage storage, std::string_
 Read<double> readNumber(const Field& field, Storage storage, std::string_view raw);
 Read<bool> readLogical(const Field& field, Storage storage, std::string_view raw);
 
+// The text readText gives, as a view into `raw`, when it needs no conversion: a character field
+// of a cp1252 table. Nothing for other fields and code pages.
+std::optional<std::string_view> textInPlace(const Field& field, Storage storage, std::string_view raw);
+
 // The field's value as a number; nothing when it is blank or holds no number.
 std::optional<double> numericValue(const Field& field, Storage storage, std::string_view raw);
 

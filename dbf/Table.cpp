@@ -21,8 +21,6 @@ Table::Impl::Impl(ByteFile file) : store(std::move(file)) {
     const Header& header = store.header();
     storage = {header.binary, header.codePage};
     for (const auto& f : header.fields) infos.push_back({f.name, f.type, f.width, f.decimals});
-    for (std::size_t r = 0; r < store.records(); ++r)
-        if (!store.deleted(r)) live.push_back(static_cast<std::uint32_t>(r));
 }
 
 void Table::Impl::noSuchField(int index) const {
@@ -32,7 +30,7 @@ void Table::Impl::noSuchField(int index) const {
 std::size_t Table::Impl::currentRecordNumber() const {
     if (state == State::Append) return store.records() + 1;
     if (state == State::Edit) return rowRecord + 1;
-    return cursor < rows().size() ? rows()[cursor] + 1 : 0;
+    return hasRow(cursor) ? visitedSoFar()[cursor] + 1 : 0;
 }
 
 bool Table::Impl::passesFilter(std::uint32_t record) const {
@@ -45,11 +43,13 @@ bool Table::Impl::passesFilter(std::uint32_t record) const {
 void Table::Impl::forgetUnstored() {
     const auto stored = static_cast<std::uint32_t>(store.records());
     live.dropFrom(stored);
+    classified = std::min<std::size_t>(classified, stored);
     if (filtered) filtered->dropFrom(stored);
     cursor = std::min(cursor, rows().size());
 }
 
 void Table::Impl::postAppend() {
+    liveRows();
     const auto record = static_cast<std::uint32_t>(store.records());
     try {
         store.append(row);
@@ -58,6 +58,7 @@ void Table::Impl::postAppend() {
         throw;
     }
     live.push_back(record);
+    classified = store.records();
     if (!filtered) {
         cursor = live.size() - 1;
     } else if (passesFilter(record)) {
@@ -88,8 +89,9 @@ const std::vector<std::uint32_t>& Table::Impl::recordsWithText(int index, const 
     auto& groups = byText[index];
     if (groups.empty()) {
         const Field& field = fieldAt(index);
-        for (std::size_t i = 0; i < live.size(); ++i)
-            groups[readText(field, storage, raw(store.record(live[i]), field))].push_back(live[i]);
+        const RowNumbers& all = liveRows();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            groups[readText(field, storage, raw(store.record(all[i]), field))].push_back(all[i]);
     }
     static const std::vector<std::uint32_t> none;
     const auto found = groups.find(value);
@@ -203,15 +205,16 @@ void Table::first() {
 void Table::next() {
     Impl& t = impl();
     t.post();
-    if (t.cursor < t.rows().size()) ++t.cursor;
+    if (t.hasRow(t.cursor)) ++t.cursor;
 }
 
 bool Table::atEnd() const {
     const Impl& t = impl();
-    return t.state != Impl::State::Append && t.cursor >= t.rows().size();
+    return t.state != Impl::State::Append && !t.hasRow(t.cursor);
 }
 
-std::int64_t Table::rowCount() const { return static_cast<std::int64_t>(impl().live.size()); }
+std::int64_t Table::rowCount() const { return static_cast<std::int64_t>(impl().liveRows().size()); }
+std::int64_t Table::recordCount() const { return static_cast<std::int64_t>(impl().store.records()); }
 
 void Table::checkRoomFor(std::uint64_t rows) const { impl().store.checkRoomFor(rows); }
 

@@ -97,6 +97,9 @@ public:
     void next();
     bool atEnd() const;
     std::int64_t rowCount() const;  // rows of the table, not only those the filter lets through
+    // The records of the file, deleted ones included, and those appended since: known without
+    // reading a row, so it sizes what a walk is about to fill without a pass of its own.
+    std::int64_t recordCount() const;
 
     // append() starts a blank row; field writes fill it; post() adds it to the table.
     // edit() makes the current row writable; post() or the next move stores the change.
@@ -115,6 +118,11 @@ public:
     double number(std::string_view field) const;
 
     std::string text(int field) const;
+    // The same text without a copy where it can be: for a character field of a cp1252 table the
+    // view points into the current row and lasts until the next move or write; otherwise the
+    // text is made in `scratch`, whose memory is used again, and the view points there. For a
+    // loop over many rows that looks at a field before it keeps anything.
+    std::string_view textView(int field, std::string& scratch) const;
     std::int32_t integer(int field) const;
     bool logical(int field) const;
     double number(int field) const;

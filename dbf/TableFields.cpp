@@ -80,6 +80,16 @@ std::string Table::text(int field) const {
     return raw ? readText(t.fieldAt(field), t.storage, *raw) : std::string();
 }
 
+std::string_view Table::textView(int field, std::string& scratch) const {
+    const Impl& t = impl();
+    const auto raw = t.currentRaw(field);
+    if (!raw) return {};
+    const Field& f = t.fieldAt(field);
+    if (const auto inPlace = textInPlace(f, t.storage, *raw)) return *inPlace;
+    scratch = readText(f, t.storage, *raw);
+    return scratch;
+}
+
 std::int32_t Table::integer(int field) const {
     const Impl& t = impl();
     const auto raw = t.currentRaw(field);

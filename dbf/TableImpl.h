@@ -73,7 +73,11 @@ struct Table::Impl {
     RecordStore store;
     Storage storage;
     std::vector<FieldInfo> infos;
-    RowNumbers live;                     // records not marked deleted
+    // Which records are live is learnt as a walk reaches them, so that a table walked once from
+    // its first row is read once; whatever needs every row (counting, searching, filtering,
+    // writing) learns it for the whole table first, through rows() or liveRows().
+    mutable RowNumbers live;             // records not marked deleted, of those classified
+    mutable std::size_t classified = 0;  // records whose deletion mark has been looked at
     std::optional<RowNumbers> filtered;  // live records the filter lets through
     std::optional<FilterText> filter;
     std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>> byText;
@@ -87,7 +91,24 @@ struct Table::Impl {
 
     std::string name() const { return store.name(); }
     const std::vector<Field>& fieldList() const { return store.header().fields; }
-    const RowNumbers& rows() const { return filtered ? *filtered : live; }
+    void classifyThrough(std::size_t records) const {
+        const std::size_t end = std::min(records, store.records());
+        for (; classified < end; ++classified)
+            if (!store.deleted(classified)) live.push_back(static_cast<std::uint32_t>(classified));
+    }
+    const RowNumbers& liveRows() const {
+        classifyThrough(store.records());
+        return live;
+    }
+    const RowNumbers& rows() const { return filtered ? *filtered : liveRows(); }
+    // Whether the rows visited hold one at `position`, classifying records only as far as that
+    // takes: the walk's step. The rows so far, without classifying more, are visitedSoFar().
+    bool hasRow(std::size_t position) const {
+        if (filtered) return position < filtered->size();
+        while (live.size() <= position && classified < store.records()) classifyThrough(classified + 1);
+        return position < live.size();
+    }
+    const RowNumbers& visitedSoFar() const { return filtered ? *filtered : live; }
 
     // Read for every field of every row: the error is built out of line, so that this stays small.
     const Field& fieldAt(int index) const {
@@ -119,7 +140,7 @@ struct Table::Impl {
 
     const char* currentRecord() const {
         if (state != State::Browse) return row.data();
-        return cursor < rows().size() ? store.record(rows()[cursor]) : nullptr;
+        return hasRow(cursor) ? store.record(visitedSoFar()[cursor]) : nullptr;
     }
 
     // Nothing when there is no current row: the field then reads blank.

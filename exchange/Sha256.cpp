@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define CONVERTER_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace exchange {
 namespace {
 
@@ -19,6 +25,53 @@ constexpr std::uint32_t kRound[64] = {
 };
 
 constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+#ifdef CONVERTER_SHA_INSTRUCTIONS
+// The SHA extensions (and the SSSE3 and SSE4.1 shuffles and blends the state needs), as the
+// processor reports them: a document of megabytes is then hashed several times faster.
+bool hasShaInstructions() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & (1u << 29)) == 0) return false;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    return (c & bit_SSSE3) != 0 && (c & bit_SSE4_1) != 0;
+}
+
+// Each group of four rounds adds its constants to four words of the schedule; the schedule's
+// next words are made two groups ahead (sha256msg1) and one group ahead (sha256msg2).
+__attribute__((target("sha,ssse3,sse4.1"))) void shaInstructionBlocks(std::uint32_t* state, const std::uint8_t* data,
+                                                                      std::size_t count) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    // The instructions keep the state as ABEF and CDGH.
+    const __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+    const __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+    __m128i abef = _mm_alignr_epi8(dcba, hgfe, 8);
+    __m128i cdgh = _mm_blend_epi16(hgfe, dcba, 0xF0);
+    for (; count > 0; --count, data += 64) {
+        const __m128i abefBefore = abef;
+        const __m128i cdghBefore = cdgh;
+        __m128i w[4];
+        for (int g = 0; g < 16; ++g) {
+            if (g < 4) w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)), byteSwap);
+            __m128i message = _mm_add_epi32(w[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+            if (g >= 3 && g <= 14) {
+                __m128i& next = w[(g + 1) % 4];
+                next = _mm_add_epi32(next, _mm_alignr_epi8(w[g % 4], w[(g + 3) % 4], 4));
+                next = _mm_sha256msg2_epu32(next, w[g % 4]);
+            }
+            message = _mm_shuffle_epi32(message, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+            if (g >= 1 && g <= 12) w[(g + 3) % 4] = _mm_sha256msg1_epu32(w[(g + 3) % 4], w[g % 4]);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
 
 }  // namespace
 
@@ -52,14 +105,26 @@ void Sha256::block(const std::uint8_t* data) {
     for (int i = 0; i < 8; ++i) m_state[i] += worked[i];
 }
 
+void Sha256::blocks(const std::uint8_t* data, std::size_t count) {
+#ifdef CONVERTER_SHA_INSTRUCTIONS
+    static const bool instructions = hasShaInstructions();
+    if (instructions) {
+        shaInstructionBlocks(m_state.data(), data, count);
+        return;
+    }
+#endif
+    for (; count > 0; --count, data += 64) block(data);
+}
+
 void Sha256::add(const char* data, std::size_t size) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     m_length += size;
     while (size > 0) {
         if (m_pendingSize == 0 && size >= 64) {
-            block(bytes);
-            bytes += 64;
-            size -= 64;
+            const std::size_t whole = size / 64;
+            blocks(bytes, whole);
+            bytes += whole * 64;
+            size -= whole * 64;
             continue;
         }
         const std::size_t taken = std::min(size, 64 - m_pendingSize);
@@ -68,7 +133,7 @@ void Sha256::add(const char* data, std::size_t size) {
         bytes += taken;
         size -= taken;
         if (m_pendingSize == 64) {
-            block(m_pending.data());
+            blocks(m_pending.data(), 1);
             m_pendingSize = 0;
         }
     }

@@ -19,6 +19,8 @@ public:
     std::string hex();
 
 private:
+    // `count` whole 64-byte blocks, with the processor's SHA instructions where it has them.
+    void blocks(const std::uint8_t* data, std::size_t count);
     void block(const std::uint8_t* data);
 
     std::array<std::uint32_t, 8> m_state;

@@ -26,7 +26,7 @@ auto* find(const Map& map, const Key& key) {
 const Assignment* ExchangeLookups::assignment(const std::string& casig, const std::string& cgrup) {
     if (!m_assignments) {
         m_assignments.emplace();
-        m_assignments->reserve(static_cast<std::size_t>(m_asigt.rowCount()));
+        m_assignments->reserve(static_cast<std::size_t>(m_asigt.recordCount()));
         const int casig = m_asigt.fieldIndex(fields::CASIG), cgrup = m_asigt.fieldIndex(fields::CGRUP);
         const int clave = m_asigt.fieldIndex(fields::CLAVE), claveCurso = m_asigt.fieldIndex(fields::CLAVECURSO);
         walk(m_asigt, [&](Table& row) {
@@ -40,7 +40,7 @@ const Assignment* ExchangeLookups::assignment(const std::string& casig, const st
 const std::string* ExchangeLookups::activity(const std::string& cod) {
     if (!m_activities) {
         m_activities.emplace();
-        m_activities->reserve(static_cast<std::size_t>(m_asignomt.rowCount()));
+        m_activities->reserve(static_cast<std::size_t>(m_asignomt.recordCount()));
         const int cod = m_asignomt.fieldIndex(fields::COD), codtarea = m_asignomt.fieldIndex(fields::CODTAREA);
         walk(m_asignomt, [&](Table& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
     }
@@ -62,7 +62,7 @@ const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& ma
 const std::string* ExchangeLookups::unit(const std::string& abrev) {
     if (!m_units) {
         m_units.emplace();
-        m_units->reserve(static_cast<std::size_t>(m_grupost.rowCount()));
+        m_units->reserve(static_cast<std::size_t>(m_grupost.recordCount()));
         const int abrev = m_grupost.fieldIndex(fields::ABREV), clave = m_grupost.fieldIndex(fields::CLAVE);
         walk(m_grupost, [&](Table& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
     }

@@ -10,10 +10,7 @@ void startGroup(xml::StreamWriter& result, std::string_view seq) {
 }
 
 void appendValue(xml::StreamWriter& result, std::string_view name, std::string_view value) {
-    result.startElement("dato");
-    result.attribute("nombre_dato", name);
-    result.text(value);
-    result.endElement();
+    result.leafElement("dato", "nombre_dato", name, value);
 }
 
 void startResult(xml::StreamWriter& result, const ResultHeader& header) {

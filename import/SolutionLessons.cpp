@@ -5,7 +5,7 @@
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
-#include <optional>
+#include <string_view>
 
 namespace importrun {
 namespace {
@@ -44,21 +44,24 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_se
     const SolucFields f(soluc);
     // A solution lists a teacher's rows one after another: the teacher of the row before is
     // looked up once for all of them.
-    std::optional<std::string> previous;
+    std::string previous;
+    bool anyPrevious = false;
     std::vector<Lesson>* previousLessons = nullptr;  // none when the teacher is not known
+    std::string scratch;
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
-        std::string abrev = soluc.text(f.prof);
-        if (abrev != previous) {
-            previous = abrev;
-            previousLessons = teachers.contains(abrev) ? &lessons.m_byTeacher[abrev] : nullptr;
+        const std::string_view abrev = soluc.textView(f.prof, scratch);
+        if (!anyPrevious || abrev != previous) {
+            previous.assign(abrev);
+            anyPrevious = true;
+            previousLessons = teachers.contains(previous) ? &lessons.m_byTeacher[previous] : nullptr;
         }
         if (previousLessons == nullptr) {
-            tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(abrev)) + "»");
+            tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
             continue;
         }
         const std::int32_t day = soluc.integer(f.dia);
         if (day == 0) {
-            unplaced({std::move(abrev), soluc.text(f.asig), soluc.text(f.codgrupo)});
+            unplaced(UnplacedRow(soluc, previous, f.asig, f.codgrupo));
             continue;
         }
         previousLessons->push_back(lessonAt(soluc, f, day));

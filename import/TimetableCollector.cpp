@@ -72,13 +72,15 @@ void TimetableCollector::addLesson(std::size_t teacher, const Lesson& lesson,
 
 std::string TimetableCollector::addUnplaced(const UnplacedRow& row, ExchangeLookups& lookups) {
     UnplacedLesson lesson;
-    const auto teacher = m_teacherByAbrev.find(row.abrev);
-    lesson.teacher = teacher != m_teacherByAbrev.end() ? m_content.teachers[teacher->second].name : shown(row.abrev);
-    const Assignment* assignment = lookups.assignment(row.asig, row.codgrupo);
-    lesson.subject = subjectName(assignment ? assignment->clave : "", row.asig);
-    const std::string* unit = lookups.unit(row.codgrupo);
+    const std::string asig = row.asig();
+    const std::string codgrupo = row.codgrupo();
+    const auto teacher = m_teacherByAbrev.find(row.abrev());
+    lesson.teacher = teacher != m_teacherByAbrev.end() ? m_content.teachers[teacher->second].name : shown(row.abrev());
+    const Assignment* assignment = lookups.assignment(asig, codgrupo);
+    lesson.subject = subjectName(assignment ? assignment->clave : "", asig);
+    const std::string* unit = lookups.unit(codgrupo);
     const std::string* unitName = unit ? m_names.unit(*unit) : nullptr;
-    lesson.group = unitName ? *unitName : shown(row.codgrupo);
+    lesson.group = unitName ? *unitName : shown(codgrupo);
 
     std::string named = lesson.subject;
     if (!lesson.group.empty()) named += (named.empty() ? "" : " de ") + lesson.group;

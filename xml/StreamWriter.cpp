@@ -17,6 +17,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,7 +115,7 @@ struct StreamWriter::Impl {
     std::vector<OpenElement> open;
     bool inStartTag = false;
     bool rootWritten = false;
-    std::vector<std::pair<std::string, std::string>> names;  // cp1252 -> checked UTF-8
+    std::deque<std::pair<std::string, std::string>> names;  // cp1252 -> checked UTF-8; kept in place
 
     Impl(const std::filesystem::path& target, platform::DiskFaults* faults) : file(target, faults) {}
     ~Impl() {
@@ -125,12 +126,21 @@ struct StreamWriter::Impl {
     }
 
     // Names repeat on every element; each is checked once.
-    const std::string& nameOf(std::string_view cp1252) {
-        for (const auto& [given, checked] : names)
-            if (given == cp1252) return checked;
+    std::size_t nameIndex(std::string_view cp1252) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i].first == cp1252) return i;
         names.emplace_back(std::string(cp1252), checkedName(cp1252));
-        return names.back().second;
+        return names.size() - 1;
     }
+    const std::string& nameOf(std::string_view cp1252) { return names[nameIndex(cp1252)].second; }
+    // The same, looking first where the name was found the last time `slot` was used.
+    const std::string& nameOf(std::string_view cp1252, std::size_t& slot) {
+        if (slot >= names.size() || names[slot].first != cp1252) slot = nameIndex(cp1252);
+        return names[slot].second;
+    }
+    // Where leafElement() found its names last: one long document writes the same few leaves.
+    std::size_t leafName = 0;
+    std::size_t leafAttribute = 0;
 
     void flush() {
         if (pending.empty()) return;
@@ -264,6 +274,44 @@ void StreamWriter::endElement() {
     // Every child of an element that holds elements ends its line, and so does the root.
     w.pending += '\n';
     if (w.open.empty()) w.rootWritten = true;
+    w.maybeFlush();
+}
+
+void StreamWriter::leafElement(std::string_view name, std::string_view attributeName,
+                               std::string_view attributeValue, std::string_view value) {
+    Impl& w = *m_impl;
+    if (w.open.empty()) {
+        startElement(name);
+        attribute(attributeName, attributeValue);
+        text(value);
+        endElement();
+        return;
+    }
+    const std::string& checked = w.nameOf(name, w.leafName);
+    OpenElement& parent = w.open.back();
+    if (parent.hasText)
+        throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
+    const std::string& checkedAttribute = w.nameOf(attributeName, w.leafAttribute);
+    w.closeStartTag();
+    if (!parent.hasChildren) w.pending += '\n';
+    parent.hasChildren = true;
+    w.indent(w.open.size());
+    w.pending += '<';
+    w.pending += checked;
+    w.pending += ' ';
+    w.pending += checkedAttribute;
+    w.pending += "=\"";
+    appendEscapedCp1252(w.pending, attributeValue, escapeAttributeCharacter);
+    w.pending += '"';
+    if (value.empty()) {
+        w.pending += "/>\n";
+    } else {
+        w.pending += '>';
+        appendEscapedCp1252(w.pending, value, escapeTextCharacter);
+        w.pending += "</";
+        w.pending += checked;
+        w.pending += ">\n";
+    }
     w.maybeFlush();
 }
 

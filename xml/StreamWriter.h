@@ -39,6 +39,10 @@ public:
     // The content of the open element: exactly this text (an empty one adds nothing).
     void text(std::string_view value);
     void endElement();
+    // startElement(name), attribute(attributeName, attributeValue), text(value) and endElement()
+    // at once: the same bytes, for the many small elements of a long document.
+    void leafElement(std::string_view name, std::string_view attributeName, std::string_view attributeValue,
+                     std::string_view value);
 
     // Ends the document, which must have its root closed, and puts it in the place of `file`.
     // Throws std::bad_alloc when libxml2 lost an allocation while the document was written.

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace dbftest;
@@ -139,6 +143,87 @@ TEST(TableReading, TableWrittenByPythonDbf) {
     EXPECT_EQ(table.integer("NUM"), 42);
 }
 
+// A walk learns which rows are deleted as it reaches them; whatever is asked part-way (a count,
+// a search, a filter, a new row) sees every live row all the same, and a deleted row never.
+// recordCount() counts the deleted ones too.
+TEST(TableReading, DeletedRowsAreSkippedWhereverTheWalkStands) {
+    using Step = std::function<std::vector<std::string>(Table&)>;
+    const auto walk = [](Table& table) {
+        std::vector<std::string> seen;
+        for (; !table.atEnd(); table.next()) seen.push_back(table.text("N"));
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        Step step;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> mixed = {"*X", " A", "*B", "*C", " D", "*E"};
+    const Case cases[] = {
+        {"a whole walk", mixed, [&](Table& t) { t.first(); return walk(t); }, {"A", "D"}},
+        {"counted on the first row", mixed,
+         [&](Table& t) {
+             t.first();
+             std::vector<std::string> seen = {t.text("N"), std::to_string(t.rowCount()),
+                                              std::to_string(t.recordCount())};
+             t.next();
+             for (const auto& rest : walk(t)) seen.push_back(rest);
+             return seen;
+         },
+         {"A", "2", "6", "D"}},
+        {"searched from the second row", mixed,
+         [&](Table& t) {
+             t.first();
+             t.next();
+             std::vector<std::string> seen = {t.text("N")};
+             seen.push_back(t.locate("N", {"B"}) ? "B found" : "B not found");
+             seen.push_back(t.locate("N", {"A"}) ? t.text("N") : "A not found");
+             return seen;
+         },
+         {"D", "B not found", "A"}},
+        {"filtered on the first row", mixed,
+         [&](Table& t) {
+             t.first();
+             t.setFilter("N= 'D'");
+             return walk(t);
+         },
+         {"D"}},
+        {"a row added after the first", mixed,
+         [&](Table& t) {
+             t.first();
+             t.append();
+             t.setText("N", "F");
+             t.post();
+             t.first();
+             auto seen = walk(t);
+             seen.push_back(std::to_string(t.rowCount()));
+             seen.push_back(std::to_string(t.recordCount()));
+             return seen;
+         },
+         {"A", "D", "F", "3", "7"}},
+        {"every row deleted", {"*A", "*B"},
+         [&](Table& t) {
+             t.first();
+             auto seen = walk(t);
+             seen.push_back(t.text("N") + std::to_string(t.rowCount()));
+             return seen;
+         },
+         {"0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Image image;
+        image.fields = {{"N", 'C', 1}};
+        image.records = c.records;
+        writeBytes(dir / "T.DBF", image.file());
+        Table table = Table::open(dir.path(), "T");
+        EXPECT_EQ(c.step(table), c.expected);
+        table.close();
+    }
+}
+
 TEST(TableReading, TextComesBackInCp1252WhateverTheTableDeclares) {
     struct Case {
         const char* name;
@@ -172,8 +257,35 @@ TEST(TableReading, TextComesBackInCp1252WhateverTheTableDeclares) {
         writeBytes(dir / "T.DBF", image.file());
         Table table = Table::open(dir.path(), "T");
         EXPECT_EQ(table.text("NOMBRE"), c.cp1252);
+        std::string scratch;
+        EXPECT_EQ(table.textView(table.fieldIndex("NOMBRE"), scratch), c.cp1252);
         EXPECT_TRUE(table.locate("NOMBRE", {c.cp1252}));
     }
+}
+
+// The view a walk reads fields by gives the text that text() gives, row after row, whatever the
+// field's type, and blank past the last row.
+TEST(TableReading, TextViewReadsWhatTextReads) {
+    TempDir dir;
+    Image image;
+    image.fields = {{"NOMBRE", 'C', 6}, {"DIA", 'N', 5}, {"FIJO", 'L', 1}};
+    image.records = {" Ana       3T", " Pe\xF1" "a  -2.50F", "             "};
+    writeBytes(dir / "T.DBF", image.file());
+    Table table = Table::open(dir.path(), "T");
+    const std::vector<std::vector<std::string>> expected = {
+        {"Ana", "3", "True"}, {"Pe\xF1" "a", "-2.5", "False"}, {"", "", ""}};
+    std::string scratch;
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row[0]);
+        for (int field = 0; field < 3; ++field) {
+            EXPECT_EQ(table.textView(field, scratch), table.text(field));
+            EXPECT_EQ(table.textView(field, scratch), row[static_cast<std::size_t>(field)]);
+        }
+        table.next();
+    }
+    ASSERT_TRUE(table.atEnd());
+    EXPECT_EQ(table.textView(0, scratch), "");
+    EXPECT_EQ(table.textView(1, scratch), "");
 }
 
 TEST(TableReading, TextWrittenToA850TableIsStoredIn850) {

@@ -46,14 +46,19 @@ XmlNode built(XmlDocument& doc, const Element& e) {
     return node;
 }
 
-void streamed(xml::StreamWriter& writer, const Element& e) {
+// With `leaves`, an element of one attribute and no children is written by leafElement().
+void streamed(xml::StreamWriter& writer, const Element& e, bool leaves = false) {
+    if (leaves && e.attributes.size() == 1 && !e.attributes[0].utf8 && e.children.empty()) {
+        writer.leafElement(e.name, e.attributes[0].name, e.attributes[0].value, e.text);
+        return;
+    }
     writer.startElement(e.name);
     for (const auto& a : e.attributes) {
         if (a.utf8) writer.attributeUtf8(a.name, a.value);
         else writer.attribute(a.name, a.value);
     }
     writer.text(e.text);
-    for (const auto& child : e.children) streamed(writer, child);
+    for (const auto& child : e.children) streamed(writer, child, leaves);
     writer.endElement();
 }
 
@@ -66,11 +71,12 @@ std::string savedWhole(const std::filesystem::path& input, const Element& root, 
     return ScratchFolder::read(out);
 }
 
-std::string savedStreamed(const std::filesystem::path& input, const Element& root, const std::filesystem::path& out) {
+std::string savedStreamed(const std::filesystem::path& input, const Element& root, const std::filesystem::path& out,
+                          bool leaves = false) {
     xmltest::ElementTexts nothing("");
     const xml::Prolog prolog = xml::readStream(input, nothing);
     xml::StreamWriter writer(out, prolog);
-    streamed(writer, root);
+    streamed(writer, root, leaves);
     writer.finish();
     return ScratchFolder::read(out);
 }
@@ -133,6 +139,7 @@ TEST(StreamWriter, WritesTheBytesOfTheWholeSaveForEveryPrologAndEncoding) {
         const auto input = dir.write("in.xml", c.input);
         const std::string whole = savedWhole(input, root, dir.path() / "whole.xml");
         EXPECT_EQ(savedStreamed(input, root, dir.path() / "streamed.xml"), whole);
+        EXPECT_EQ(savedStreamed(input, root, dir.path() / "leaves.xml", true), whole) << "with leafElement";
     }
 }
 
