@@ -75,8 +75,9 @@ __attribute__((target("sha,ssse3,sse4.1"))) void shaInstructionBlocks(std::uint3
 
 }  // namespace
 
-Sha256::Sha256()
-    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+Sha256::Sha256(Engine engine)
+    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      m_engine(engine) {}
 
 void Sha256::block(const std::uint8_t* data) {
     std::uint32_t w[64];
@@ -108,7 +109,7 @@ void Sha256::block(const std::uint8_t* data) {
 void Sha256::blocks(const std::uint8_t* data, std::size_t count) {
 #ifdef CONVERTER_SHA_INSTRUCTIONS
     static const bool instructions = hasShaInstructions();
-    if (instructions) {
+    if (instructions && m_engine == Engine::Fastest) {
         shaInstructionBlocks(m_state.data(), data, count);
         return;
     }

@@ -12,7 +12,11 @@ namespace exchange {
 
 class Sha256 {
 public:
-    Sha256();
+    // Fastest: the processor's SHA instructions where it has them; Portable: plain C++ always
+    // (what a processor without them runs, so that the tests check both on any machine).
+    enum class Engine { Fastest, Portable };
+
+    explicit Sha256(Engine engine = Engine::Fastest);
     void add(const char* data, std::size_t size);
     void add(std::string_view bytes) { add(bytes.data(), bytes.size()); }
     // The digest as 64 lower-case hexadecimal digits. The object is used up.
@@ -27,6 +31,7 @@ private:
     std::array<std::uint8_t, 64> m_pending{};
     std::size_t m_pendingSize = 0;
     std::uint64_t m_length = 0;  // bytes added
+    Engine m_engine;
 };
 
 }  // namespace exchange
