@@ -63,10 +63,17 @@ PROCESS_INFORMATION start(const std::wstring& line, const std::wstring& environm
     std::wstring mutableLine = line;
     std::wstring mutableEnvironment = environment;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | flags,
-                        mutableEnvironment.data(), nullptr, &startup, &process))
-        throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
-    return process;
+    // Wine, on a loaded machine, now and then fails a start with ERROR_INTERNAL_ERROR and starts
+    // the same process a moment later: that is the test machine's, not the program's.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | flags,
+                           mutableEnvironment.data(), nullptr, &startup, &process))
+            return process;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
+        Sleep(200);
+    }
 }
 
 }  // namespace
