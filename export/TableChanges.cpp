@@ -117,14 +117,14 @@ Identity slot(const dbf::Table& t, SetLookups&) {
     return {t.text(fields::MARCOXML) + "\t" + t.text(fields::CODDIHO), name};
 }
 
-struct KindSpec {
+struct KindSource {
     const char* kind;
     const char* label;
     std::string_view table;
     Identify identify;
 };
 
-const KindSpec kKinds[] = {
+const KindSource kKinds[] = {
     {"profesores", "Profesores", tables::PROFT, teacher},
     {"materias", "Materias y actividades", tables::ASIGNOMT, subject},
     {"aulas", "Aulas", tables::AULAT, room},
@@ -144,13 +144,13 @@ struct KindRows {
     std::unordered_map<std::string, Entry> byKey;
 };
 
-KindRows readKind(const fs::path& dir, const KindSpec& spec, SetLookups& lookups) {
-    auto table = dbf::Table::open(dir, std::string(spec.table) + ".DBF");
+KindRows readKind(const fs::path& dir, const KindSource& source, SetLookups& lookups) {
+    auto table = dbf::Table::open(dir, std::string(source.table) + ".DBF");
     std::vector<int> columns;
-    for (const auto& field : exchange::exchangeTable(spec.table).fields) columns.push_back(table.fieldIndex(field.name));
+    for (const auto& field : exchange::exchangeTable(source.table).fields) columns.push_back(table.fieldIndex(field.name));
     KindRows rows;
     for (table.first(); !table.atEnd(); table.next()) {
-        Identity id = spec.identify(table, lookups);
+        Identity id = source.identify(table, lookups);
         std::vector<std::string> values;
         for (const int column : columns) values.push_back(table.text(column));
         const auto [entry, added] = rows.byKey.try_emplace(id.key, Entry{std::move(id.name), {}});
@@ -196,25 +196,25 @@ bool hasTable(const fs::path& dir, std::string_view table) {
 run::ChangeReport compareTableSets(const fs::path& before, const fs::path& after) {
     run::ChangeReport report;
     bool anyEarlier = false;
-    for (const auto& spec : kKinds) anyEarlier = anyEarlier || hasTable(before, spec.table);
+    for (const auto& source : kKinds) anyEarlier = anyEarlier || hasTable(before, source.table);
     if (!anyEarlier) {
         report.nothingToCompare = "No había tablas de una exportación anterior con las que comparar.";
         return report;
     }
     report.against = "a las tablas anteriores";
     SetLookups earlierLookups(before), newLookups(after);
-    for (const auto& spec : kKinds) {
+    for (const auto& source : kKinds) {
         run::KindChanges changes;
-        changes.kind = spec.kind;
-        changes.label = spec.label;
-        if (!hasTable(before, spec.table)) {
-            changes.notCompared = "no había tabla " + std::string(spec.table) + " anterior con la que comparar";
+        changes.kind = source.kind;
+        changes.label = source.label;
+        if (!hasTable(before, source.table)) {
+            changes.notCompared = "no había tabla " + std::string(source.table) + " anterior con la que comparar";
         } else {
             try {
-                compareKind(readKind(before, spec, earlierLookups), readKind(after, spec, newLookups), spec.table,
+                compareKind(readKind(before, source, earlierLookups), readKind(after, source, newLookups), source.table,
                             changes);
             } catch (const platform::RunError& failure) {
-                changes = run::KindChanges{spec.kind, spec.label, "no se ha podido comparar: " + std::string(failure.what()), {}, {}, {}};
+                changes = run::KindChanges{source.kind, source.label, "no se ha podido comparar: " + std::string(failure.what()), {}, {}, {}};
             }
         }
         report.kinds.push_back(std::move(changes));
