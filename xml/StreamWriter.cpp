@@ -161,6 +161,18 @@ struct StreamWriter::Impl {
         inStartTag = false;
     }
 
+    // A new child of the open element starts on a line of its own, once the parent's start tag is
+    // closed; an element that holds text takes no children.
+    void beginChild() {
+        OpenElement& parent = open.back();
+        if (parent.hasText)
+            throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
+        closeStartTag();
+        if (!parent.hasChildren) pending += '\n';
+        parent.hasChildren = true;
+        indent(open.size());
+    }
+
     OpenElement& current(const char* what) {
         if (open.empty() || !inStartTag)
             throw platform::RunError(std::string("Error interno: ") + what + " fuera de la etiqueta de apertura de un elemento XML");
@@ -210,13 +222,7 @@ void StreamWriter::startElement(std::string_view name) {
     if (w.open.empty()) {
         if (w.rootWritten) throw platform::RunError("Error interno: el documento XML ya tiene elemento raíz");
     } else {
-        OpenElement& parent = w.open.back();
-        if (parent.hasText)
-            throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
-        w.closeStartTag();
-        if (!parent.hasChildren) w.pending += '\n';
-        parent.hasChildren = true;
-        w.indent(w.open.size());
+        w.beginChild();
     }
     w.pending += '<';
     w.pending += checked;
@@ -288,14 +294,10 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
         return;
     }
     const std::string& checked = w.nameOf(name, w.leafName);
-    OpenElement& parent = w.open.back();
-    if (parent.hasText)
-        throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
+    if (w.open.back().hasText)
+        throw platform::RunError("Error interno: el elemento XML <" + w.open.back().name + "> ya tiene texto");
     const std::string& checkedAttribute = w.nameOf(attributeName, w.leafAttribute);
-    w.closeStartTag();
-    if (!parent.hasChildren) w.pending += '\n';
-    parent.hasChildren = true;
-    w.indent(w.open.size());
+    w.beginChild();
     w.pending += '<';
     w.pending += checked;
     w.pending += ' ';
