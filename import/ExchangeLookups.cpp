@@ -23,7 +23,14 @@ auto* find(const Map& map, const Key& key) {
 
 }  // namespace
 
-const Assignment* ExchangeLookups::assignment(const std::string& casig, const std::string& cgrup) {
+void ExchangeLookups::readAll() {
+    readAssignments();
+    readActivities();
+    readSlots();
+    readUnits();
+}
+
+void ExchangeLookups::readAssignments() {
     if (!m_assignments) {
         m_assignments.emplace();
         m_assignments->reserve(static_cast<std::size_t>(m_asigt.recordCount()));
@@ -34,20 +41,28 @@ const Assignment* ExchangeLookups::assignment(const std::string& casig, const st
                                        Assignment{row.text(clave), row.text(claveCurso)});
         });
     }
+}
+
+const Assignment* ExchangeLookups::assignment(const std::string& casig, const std::string& cgrup) {
+    readAssignments();
     return find(*m_assignments, ViewPair{casig, cgrup});
 }
 
-const std::string* ExchangeLookups::activity(const std::string& cod) {
+void ExchangeLookups::readActivities() {
     if (!m_activities) {
         m_activities.emplace();
         m_activities->reserve(static_cast<std::size_t>(m_asignomt.recordCount()));
         const int cod = m_asignomt.fieldIndex(fields::COD), codtarea = m_asignomt.fieldIndex(fields::CODTAREA);
         walk(m_asignomt, [&](Table& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
     }
+}
+
+const std::string* ExchangeLookups::activity(const std::string& cod) {
+    readActivities();
     return find(*m_activities, cod);
 }
 
-const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& marco) {
+void ExchangeLookups::readSlots() {
     if (!m_slots) {
         m_slots.emplace();
         walk(m_diashorast, [&](Table& row) {
@@ -56,16 +71,24 @@ const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& ma
                                       row.text(fields::HORADESDE), row.text(fields::HORAHASTA)});
         });
     }
+}
+
+const Slot* ExchangeLookups::slot(const std::string& diho, const std::string& marco) {
+    readSlots();
     return find(*m_slots, ViewPair{diho, marco});
 }
 
-const std::string* ExchangeLookups::unit(const std::string& abrev) {
+void ExchangeLookups::readUnits() {
     if (!m_units) {
         m_units.emplace();
         m_units->reserve(static_cast<std::size_t>(m_grupost.recordCount()));
         const int abrev = m_grupost.fieldIndex(fields::ABREV), clave = m_grupost.fieldIndex(fields::CLAVE);
         walk(m_grupost, [&](Table& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
     }
+}
+
+const std::string* ExchangeLookups::unit(const std::string& abrev) {
+    readUnits();
     return find(*m_units, abrev);
 }
 

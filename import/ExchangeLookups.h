@@ -34,6 +34,9 @@ public:
                     dbf::Table& diashorast, dbf::Table& grupost)
         : m_asigt(asigt), m_asignomt(asignomt), m_diashorast(diashorast), m_grupost(grupost) {}
 
+    // Reads the four tables now, rather than when a lesson first needs them.
+    void readAll();
+
     // ASIGT: the first row whose CASIG and CGRUP are these.
     const Assignment* assignment(const std::string& casig, const std::string& cgrup);
     // ASIGNOMT: CODTAREA of the first row whose COD is this (blank ones included).
@@ -64,6 +67,11 @@ private:
                    std::string_view(a.second) == std::string_view(b.second);
         }
     };
+
+    void readAssignments();
+    void readActivities();
+    void readSlots();
+    void readUnits();
 
     dbf::Table& m_asigt;
     dbf::Table& m_asignomt;

@@ -20,6 +20,8 @@
 #include "run/BusyScope.h"
 #include "text/Cp1252.h"
 
+#include <exception>
+#include <future>
 #include <optional>
 #include <system_error>
 
@@ -51,6 +53,37 @@ PeriodDates readPeriod(const fs::path& file, std::int64_t& rows) {
     PeriodDates period{periodos.text(exchange::fields::FECINI), periodos.text(exchange::fields::FECFIN)};
     periodos.close();
     return period;
+}
+
+// What the run takes from the school document.
+struct SchoolDocument {
+    exchange::ExchangeDocument document;
+    std::string schoolYear;
+    SchoolNames names;
+};
+
+SchoolDocument readSchoolDocument(const fs::path& file) {
+    auto document = exchange::ExchangeDocument::load(file, exchange::importReading());
+    std::string schoolYear = schoolYearOf(document, file);
+    SchoolNames names = SchoolNames::read(document);
+    return {std::move(document), std::move(schoolYear), std::move(names)};
+}
+
+// What the run reads of the exchange folder before it writes.
+struct FolderInput {
+    PeriodDates period;
+    std::int64_t periodRows = 0;
+    std::vector<Teacher> teachers;
+    std::optional<SolutionReading> solution;
+};
+
+FolderInput readFolder(const fs::path& periodos, ImportTables& tables, ExchangeLookups& lookups, ImportTally& tally,
+                       bool everyUnplaced) {
+    FolderInput input;
+    input.period = readPeriod(periodos, input.periodRows);
+    input.teachers = readTeachers(tables.table(exchange::tables::PROFT));
+    input.solution = readSolution(tables, input.teachers, lookups, tally, everyUnplaced);
+    return input;
 }
 
 std::string fechaOf(const ImportSettings& settings) {
@@ -95,29 +128,49 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
                                                  settings.hooks.disk);
     auto tables = ImportTables::open(folder);
     if (settings.hooks.readingDocument) settings.hooks.readingDocument();
-    auto document = exchange::ExchangeDocument::load(settings.document, exchange::importReading());
-    const std::string schoolYear = schoolYearOf(document, settings.document);
+    // The school document is read on a thread of its own while this one reads the exchange
+    // tables, which do not need it. What is wrong with the document is told first, as when it
+    // was read before the tables; then a missing PERIODOS; then what is wrong with the tables.
+    std::future<SchoolDocument> reading;
+    try {
+        reading = std::async(std::launch::async, readSchoolDocument, settings.document);
+    } catch (const std::system_error&) {
+        // No thread to be had: the document is read here, when it is wanted.
+        reading = std::async(std::launch::deferred, readSchoolDocument, settings.document);
+    }
     const auto periodos = folder.find(kPeriodosFile);
+    ExchangeLookups lookups(tables.table(exchange::tables::ASIGT), tables.table(exchange::tables::ASIGNOMT),
+                            tables.table(exchange::tables::DIASHORAST), tables.table(exchange::tables::GRUPOST));
+    ImportTally tally;
+    FolderInput input;
+    std::exception_ptr folderFailed;
+    if (periodos) {
+        try {
+            input = readFolder(*periodos, tables, lookups, tally, !settings.timetablePage.empty());
+        } catch (...) {
+            folderFailed = std::current_exception();
+        }
+    }
+    SchoolDocument school = reading.get();
     if (!periodos) {
         busy.end();
         frontEnd.showMessage(std::string(kPeriodosNoEncontrado) + "\n" +
                              platform::pathText(folder.path() / platform::pathFromUtf8(kPeriodosFile)));
         return {RunOutcome::Stopped, {}, {}};
     }
-    std::int64_t periodRows = 0;
-    const PeriodDates period = readPeriod(*periodos, periodRows);
+    if (folderFailed) std::rethrow_exception(folderFailed);
 
     run::RunSummary summary;
     summary.run = "importar";
     summary.exchangeDir = *exchangeDir;
     for (const auto& note : folder.notes()) summary.warnings.push_back({"limpieza", note, 0, {}});
 
-    const auto teachers = readTeachers(tables.table(exchange::tables::PROFT));
+    const auto& teachers = input.teachers;
     const auto teacherCount = tables.table(exchange::tables::PROFT).rowCount();
-    const SchoolNames names = SchoolNames::read(document);
-    TimetableCollector page(names, !settings.timetablePage.empty());
+    TimetableCollector page(std::move(school.names), !settings.timetablePage.empty());
     page.setTeachers(teachers);
     page.readSlots(tables.table(exchange::tables::DIASHORAST));
+    nameUnplaced(*input.solution, tables, teachers, lookups, tally, page);
     const std::string fecha = fechaOf(settings);
     const auto resultFile = resultPathFor(settings.document);
     // The earlier result is read before this one is built, so that nothing is gathered for the
@@ -126,12 +179,12 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     ResultLessons written;
     // Each teacher's group goes to a temporary file as soon as it is made; the file takes the
     // result's place only once it is whole and nothing stops the run.
-    xml::StreamWriter result(resultFile, document.prolog(), settings.hooks.disk);
-    startResult(result, {fecha, schoolYear, teacherCount});
-    ImportTally tally;
-    appendTeacherSchedules(result, teachers, period, tables, tally, page, earlier.comparable() ? &written : nullptr);
+    xml::StreamWriter result(resultFile, school.document.prolog(), settings.hooks.disk);
+    startResult(result, {fecha, school.schoolYear, teacherCount});
+    appendTeacherSchedules(result, teachers, input.period, input.solution->lessons, lookups, tally, page,
+                           earlier.comparable() ? &written : nullptr);
     endResult(result);
-    TableRows rows = rowsOfNeededTables(tables, periodRows);
+    TableRows rows = rowsOfNeededTables(tables, input.periodRows);
     tables.close();
     run::Doubts doubts{"importar", resultFile,
                        doubtsBeforeReplacing({folder, std::move(rows), tally.lessons, settings.document})};
@@ -155,14 +208,14 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     auto kept = history.prepare();
     result.finish();
     if (kept.keep()) summary.historyFolder = history.folder();
-    summary.changes = earlier.compareWith(written, names);
+    summary.changes = earlier.compareWith(written, page.names());
     busy.end();
     summary.resultFile = resultFile;
     summary.teachers = teacherCount;
     summary.lessons = tally.lessons;
     for (auto& warning : tally.warnings()) summary.warnings.push_back(std::move(warning));
     if (!settings.timetablePage.empty())
-        summary.timetableFile = writePage(page.take(text::utf8FromCp1252(schoolYear),
+        summary.timetableFile = writePage(page.take(text::utf8FromCp1252(school.schoolYear),
                                                     platform::fileNameOf(settings.document), fecha),
                                           settings.timetablePage, summary, settings.hooks.disk);
     frontEnd.showFinished(summary);

@@ -41,22 +41,35 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_se
                                       ImportTally& tally,
                                       const std::function<void(const UnplacedRow&)>& unplaced) {
     SolutionLessons lessons;
+    walk(soluc, teachers, &tally, &lessons, unplaced);
+    return lessons;
+}
+
+void SolutionLessons::readUnplaced(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+                                   const std::function<void(const UnplacedRow&)>& unplaced) {
+    walk(soluc, teachers, nullptr, nullptr, unplaced);
+}
+
+void SolutionLessons::walk(dbf::Table& soluc, const std::unordered_set<std::string>& teachers, ImportTally* tally,
+                           SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced) {
     const SolucFields f(soluc);
     // A solution lists a teacher's rows one after another: the teacher of the row before is
     // looked up once for all of them.
     std::string previous;
     bool anyPrevious = false;
-    std::vector<Lesson>* previousLessons = nullptr;  // none when the teacher is not known
+    bool known = false;
+    std::vector<Lesson>* previousLessons = nullptr;  // none when no lesson is kept
     std::string scratch;
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
         const std::string_view abrev = soluc.textView(f.prof, scratch);
         if (!anyPrevious || abrev != previous) {
             previous.assign(abrev);
             anyPrevious = true;
-            previousLessons = teachers.contains(previous) ? &lessons.m_byTeacher[previous] : nullptr;
+            known = teachers.contains(previous);
+            previousLessons = known && lessons ? &lessons->m_byTeacher[previous] : nullptr;
         }
-        if (previousLessons == nullptr) {
-            tally.unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
+        if (!known) {
+            if (tally) tally->unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
             continue;
         }
         const std::int32_t day = soluc.integer(f.dia);
@@ -64,9 +77,37 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_se
             unplaced(UnplacedRow(soluc, previous, f.asig, f.codgrupo));
             continue;
         }
-        previousLessons->push_back(lessonAt(soluc, f, day));
+        if (previousLessons) previousLessons->push_back(lessonAt(soluc, f, day));
     }
-    return lessons;
+    // A known teacher with no placed row leaves no empty list behind.
+    if (lessons) std::erase_if(lessons->m_byTeacher, [](const auto& entry) { return entry.second.empty(); });
+}
+
+std::size_t UnplacedLessons::KeyHash::operator()(const UnplacedKey& key) const {
+    const std::hash<std::string> hash;
+    std::size_t h = hash(key.abrev);
+    for (const std::string* part : {&key.asig, &key.codgrupo})
+        h ^= hash(*part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+void UnplacedLessons::add(const UnplacedRow& row) {
+    ++m_count;
+    if (m_keep == Keep::FirstFew && !m_complete) return;
+    UnplacedKey key{row.abrev(), row.asig(), row.codgrupo()};
+    const auto found = m_places.find(key);
+    if (found != m_places.end()) {
+        if (m_keep == Keep::Every) m_order.push_back(found->second);
+        return;
+    }
+    if (m_keep == Keep::FirstFew && m_distinct.size() >= kFirstFew) {
+        m_complete = false;
+        return;
+    }
+    const auto place = static_cast<std::uint32_t>(m_distinct.size());
+    m_places.emplace(key, place);
+    m_distinct.push_back(std::move(key));
+    if (m_keep == Keep::Every) m_order.push_back(place);
 }
 
 const std::vector<Lesson>& SolutionLessons::of(const std::string& abrev) const {

@@ -44,6 +44,50 @@ private:
     int m_codgrupo;
 };
 
+// What names a SOLUC row left without a day: its teacher, ASIG and CODGRUPO, texts as read.
+struct UnplacedKey {
+    std::string abrev;
+    std::string asig;
+    std::string codgrupo;
+    bool operator==(const UnplacedKey&) const = default;
+};
+
+// The rows of known teachers that Horavia left without a day, gathered while SOLUC is walked,
+// before the school's names are known, to be named afterwards. Every row is counted; the rows
+// themselves are kept as far as they will be named.
+class UnplacedLessons {
+public:
+    enum class Keep {
+        Every,     // every row, in stored order: the page lists them all
+        Distinct,  // each distinct row once
+        FirstFew,  // the first kFirstFew distinct rows: enough for a warning's examples
+    };
+    static constexpr std::size_t kFirstFew = 100;
+
+    explicit UnplacedLessons(Keep keep) : m_keep(keep) {}
+    // The row that SolutionLessons::read hands over.
+    void add(const UnplacedRow& row);
+
+    std::int64_t count() const { return m_count; }
+    // The distinct rows kept, in the order they were first met.
+    const std::vector<UnplacedKey>& distinct() const { return m_distinct; }
+    // Keep::Every: each row as its place in distinct(), in stored order.
+    const std::vector<std::uint32_t>& order() const { return m_order; }
+    // Whether distinct() holds every distinct row met (Keep::FirstFew may have stopped short).
+    bool complete() const { return m_complete; }
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const UnplacedKey& key) const;
+    };
+    Keep m_keep;
+    std::int64_t m_count = 0;
+    bool m_complete = true;
+    std::vector<UnplacedKey> m_distinct;
+    std::unordered_map<UnplacedKey, std::uint32_t, KeyHash> m_places;
+    std::vector<std::uint32_t> m_order;
+};
+
 class SolutionLessons {
 public:
     // Walks SOLUC once. Only the rows of `teachers` (PROF texts, compared exactly as read) are
@@ -55,9 +99,17 @@ public:
     static SolutionLessons read(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
                                 ImportTally& tally, const std::function<void(const UnplacedRow&)>& unplaced);
 
+    // The same walk for the rows not placed only: nothing is counted, no lesson kept.
+    static void readUnplaced(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+                             const std::function<void(const UnplacedRow&)>& unplaced);
+
+    // Whether any row of a known teacher was placed.
+    bool any() const { return !m_byTeacher.empty(); }
     // The placed lessons of the teacher with this abbreviation; empty when there are none.
     const std::vector<Lesson>& of(const std::string& abrev) const;
 private:
+    static void walk(dbf::Table& soluc, const std::unordered_set<std::string>& teachers, ImportTally* tally,
+                     SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced);
     std::unordered_map<std::string, std::vector<Lesson>> m_byTeacher;
 };
 

@@ -126,23 +126,53 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
     return teachers;
 }
 
-void appendTeacherSchedules(xml::StreamWriter& result,
-                            const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally, TimetableCollector& page,
-                            ResultLessons* written) {
+SolutionReading readSolution(ImportTables& tables, const std::vector<Teacher>& teachers, ExchangeLookups& lookups,
+                             ImportTally& tally, bool everyUnplaced) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
-    ExchangeLookups lookups(tables.table(exchange::tables::ASIGT),
-                            tables.table(exchange::tables::ASIGNOMT),
-                            tables.table(exchange::tables::DIASHORAST),
-                            tables.table(exchange::tables::GRUPOST));
-    // A solution may leave most rows without a day: each is named only while the warning or the
-    // page still wants it.
-    const auto lessons = SolutionLessons::read(
-        tables.table(exchange::tables::SOLUC), abbreviations, tally, [&](const UnplacedRow& row) {
-            if (tally.notPlaced.hasAllExamples() && !page.keepsLessons()) tally.notPlaced.addCounted();
-            else tally.notPlaced.add(page.addUnplaced(row, lookups));
-        });
+    // A solution may leave most rows without a day: most of them are only counted.
+    UnplacedLessons unplaced(everyUnplaced ? UnplacedLessons::Keep::Every : UnplacedLessons::Keep::FirstFew);
+    auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally,
+                                         [&](const UnplacedRow& row) { unplaced.add(row); });
+    if (lessons.any() || unplaced.count() > 0) lookups.readAll();
+    return {std::move(lessons), std::move(unplaced)};
+}
+
+void nameUnplaced(const SolutionReading& solution, ImportTables& tables, const std::vector<Teacher>& teachers,
+                  ExchangeLookups& lookups, ImportTally& tally, TimetableCollector& page) {
+    const UnplacedLessons& unplaced = solution.unplaced;
+    LeftOut& notPlaced = tally.notPlaced;
+    if (page.keepsLessons()) {
+        for (const std::uint32_t place : unplaced.order())
+            notPlaced.add(page.addUnplaced(unplaced.distinct()[place], lookups));
+        return;
+    }
+    // A row that repeats one met before gets the same name: the examples are the names of the
+    // distinct rows, in the order they were first met.
+    std::int64_t named = 0;
+    for (const auto& row : unplaced.distinct()) {
+        if (notPlaced.hasAllExamples()) break;
+        notPlaced.add(page.addUnplaced(row, lookups));
+        ++named;
+    }
+    if (!notPlaced.hasAllExamples() && !unplaced.complete()) {
+        // The first rows kept shared too few names: the rest are looked for in SOLUC again.
+        std::unordered_set<std::string> abbreviations;
+        for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
+        UnplacedLessons every(UnplacedLessons::Keep::Distinct);
+        SolutionLessons::readUnplaced(tables.table(exchange::tables::SOLUC), abbreviations,
+                                      [&](const UnplacedRow& row) { every.add(row); });
+        for (std::size_t i = unplaced.distinct().size(); i < every.distinct().size() && !notPlaced.hasAllExamples(); ++i) {
+            notPlaced.add(page.addUnplaced(every.distinct()[i], lookups));
+            ++named;
+        }
+    }
+    notPlaced.addCounted(unplaced.count() - named);
+}
+
+void appendTeacherSchedules(xml::StreamWriter& result, const std::vector<Teacher>& teachers,
+                            const PeriodDates& period, const SolutionLessons& lessons, ExchangeLookups& lookups,
+                            ImportTally& tally, TimetableCollector& page, ResultLessons* written) {
     ScheduleWriter writer(result, period, lookups, tally, page, written);
     std::int64_t number = 0;
     for (const auto& teacher : teachers) writer.appendTeacher(++number, teacher, lessons.of(teacher.abrev));

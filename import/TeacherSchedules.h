@@ -2,8 +2,10 @@
 // per lesson that Horavia placed for the teacher, with its keys translated back to Veltrana's.
 #pragma once
 
+#include "import/ExchangeLookups.h"
 #include "import/ImportTables.h"
 #include "import/ImportTally.h"
+#include "import/SolutionLessons.h"
 #include "import/TimetableCollector.h"
 #include "xml/StreamWriter.h"
 
@@ -35,15 +37,29 @@ struct PeriodDates {  // FECINI and FECFIN of the first PERIODOS row
 // The rows of PROFT in stored order.
 std::vector<Teacher> readTeachers(dbf::Table& proft);
 
+// SOLUC, read once: the placed lessons of `teachers`, and the rows they have without a day (every
+// one when `everyUnplaced`, else as many as a warning's examples take). Rows of teachers who are
+// not in the list are counted in `tally`. What the lessons will need of the other tables is read
+// into `lookups` too. Nothing here needs the school document, so that it can be read meanwhile.
+struct SolutionReading {
+    SolutionLessons lessons;
+    UnplacedLessons unplaced;
+};
+SolutionReading readSolution(ImportTables& tables, const std::vector<Teacher>& teachers, ExchangeLookups& lookups,
+                             ImportTally& tally, bool everyUnplaced);
+
+// Names the rows Horavia left without a day, as the school names things: the warning's examples
+// in `tally` (every row counted), and every row for `page` when it keeps its lessons.
+void nameUnplaced(const SolutionReading& solution, ImportTables& tables, const std::vector<Teacher>& teachers,
+                  ExchangeLookups& lookups, ImportTally& tally, TimetableCollector& page);
+
 // Writes the group of every teacher, in order, into the open HORARIOS_REGULARES group, each as
 // soon as it is made. A slot time that is no hh:mm stops with a RunError naming the teacher, the
-// lesson's day and hour, and the value. What could not be carried over is counted in `tally`,
-// lessons Horavia did not place by the school's names. Every lesson written, and every one not
-// placed, goes to `page`; every teacher and lesson written also to `written`, when given, for the
-// change report.
-void appendTeacherSchedules(xml::StreamWriter& result,
-                            const std::vector<Teacher>& teachers, const PeriodDates& period,
-                            ImportTables& tables, ImportTally& tally, TimetableCollector& page,
-                            ResultLessons* written = nullptr);
+// lesson's day and hour, and the value. What could not be carried over is counted in `tally`.
+// Every lesson written goes to `page`; every teacher and lesson written also to `written`, when
+// given, for the change report.
+void appendTeacherSchedules(xml::StreamWriter& result, const std::vector<Teacher>& teachers,
+                            const PeriodDates& period, const SolutionLessons& lessons, ExchangeLookups& lookups,
+                            ImportTally& tally, TimetableCollector& page, ResultLessons* written = nullptr);
 
 }  // namespace importrun

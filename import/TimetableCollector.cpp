@@ -70,12 +70,12 @@ void TimetableCollector::addLesson(std::size_t teacher, const Lesson& lesson,
     m_content.lessons.push_back(std::move(placed));
 }
 
-std::string TimetableCollector::addUnplaced(const UnplacedRow& row, ExchangeLookups& lookups) {
+std::string TimetableCollector::addUnplaced(const UnplacedKey& row, ExchangeLookups& lookups) {
     UnplacedLesson lesson;
-    const std::string asig = row.asig();
-    const std::string codgrupo = row.codgrupo();
-    const auto teacher = m_teacherByAbrev.find(row.abrev());
-    lesson.teacher = teacher != m_teacherByAbrev.end() ? m_content.teachers[teacher->second].name : shown(row.abrev());
+    const std::string& asig = row.asig;
+    const std::string& codgrupo = row.codgrupo;
+    const auto teacher = m_teacherByAbrev.find(row.abrev);
+    lesson.teacher = teacher != m_teacherByAbrev.end() ? m_content.teachers[teacher->second].name : shown(row.abrev);
     const Assignment* assignment = lookups.assignment(asig, codgrupo);
     lesson.subject = subjectName(assignment ? assignment->clave : "", asig);
     const std::string* unit = lookups.unit(codgrupo);

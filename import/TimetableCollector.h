@@ -34,9 +34,10 @@ public:
     void addLesson(std::size_t teacher, const Lesson& lesson, const std::array<std::string, 11>& values);
     // A SOLUC row of a known teacher without a day. Returns how the run's warning names it:
     // "Matemáticas de 3º ESO A (García López, Ana)".
-    std::string addUnplaced(const UnplacedRow& row, ExchangeLookups& lookups);
+    std::string addUnplaced(const UnplacedKey& row, ExchangeLookups& lookups);
     // Whether the lessons are kept for the page (else only names are wanted).
     bool keepsLessons() const { return m_keepLessons; }
+    const SchoolNames& names() const { return m_names; }
 
     // The page's content; the collector is spent.
     TimetableContent take(std::string schoolYear, std::string documentName, std::string runDate);

@@ -29,8 +29,9 @@ public:
     // One more; `example` (UTF-8) is kept while there are fewer than the summary shows and it is
     // not kept already.
     void add(const std::string& example);
-    // One more whose example would not be kept: the summary's examples are all there.
-    void addCounted() { ++m_count; }
+    // One more (or `many` more) whose example would not be kept: the summary's examples are all
+    // there, or they have been named already.
+    void addCounted(std::int64_t many = 1) { m_count += many; }
     bool hasAllExamples() const { return m_examples.size() >= kSummaryExamples; }
     std::int64_t count() const { return m_count; }
     const std::vector<std::string>& examples() const { return m_examples; }

@@ -132,15 +132,20 @@ void prepareLibrary() {
     static const bool ready = [] {
         watchLibraryAllocations();
         xmlInitParser();
-        // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
-        // text is read, say) in English on stderr; the adapter reports every failure itself.
-        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
-        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
         registerCp1252Encoding();
         xmlSetExternalEntityLoader(refuseExternalEntity);
         return true;
     }();
+    // libxml2 prints what goes wrong outside an ErrorScope (an allocation that fails while a
+    // text is read, say) in English on stderr; the adapter reports every failure itself. These
+    // handlers are each thread's own.
+    thread_local const bool threadReady = [] {
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
+        return true;
+    }();
     (void)ready;
+    (void)threadReady;
 }
 
 ParserPtr guardedParser(ParseState& state) {

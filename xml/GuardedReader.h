@@ -30,8 +30,9 @@ struct ParseState {
     MemoryWatch memory;
 };
 
-// Once per process, before any parse: libxml2's allocations watched and its own error printing
-// silenced, our windows-1252 handler, the loader that loads nothing.
+// Before any use of libxml2 on a thread: once per process, libxml2's allocations watched, our
+// windows-1252 handler, the loader that loads nothing; once per thread, libxml2's own error
+// printing silenced.
 void prepareLibrary();
 
 // A parser context whose SAX handlers refuse every entity declaration; `state` is its _private.
