@@ -77,13 +77,22 @@ struct FolderInput {
     std::optional<SolutionReading> solution;
 };
 
-FolderInput readFolder(const fs::path& periodos, ImportTables& tables, ExchangeLookups& lookups, ImportTally& tally,
-                       bool everyUnplaced) {
+FolderInput readFolder(const fs::path& periodos, ImportTables& tables, ImportTally& tally, bool everyUnplaced) {
     FolderInput input;
     input.period = readPeriod(periodos, input.periodRows);
     input.teachers = readTeachers(tables.table(exchange::tables::PROFT));
-    input.solution = readSolution(tables, input.teachers, lookups, tally, everyUnplaced);
+    input.solution = readSolution(tables.table(exchange::tables::SOLUC), input.teachers, tally, everyUnplaced);
     return input;
+}
+
+// `work` on a thread of its own; here, when its result is asked for, if no thread can be had.
+template <typename Work>
+auto meanwhile(Work work) {
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
 }
 
 std::string fechaOf(const ImportSettings& settings) {
@@ -131,26 +140,24 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     // The school document is read on a thread of its own while this one reads the exchange
     // tables, which do not need it. What is wrong with the document is told first, as when it
     // was read before the tables; then a missing PERIODOS; then what is wrong with the tables.
-    std::future<SchoolDocument> reading;
-    try {
-        reading = std::async(std::launch::async, readSchoolDocument, settings.document);
-    } catch (const std::system_error&) {
-        // No thread to be had: the document is read here, when it is wanted.
-        reading = std::async(std::launch::deferred, readSchoolDocument, settings.document);
-    }
-    const auto periodos = folder.find(kPeriodosFile);
+    auto reading = meanwhile([&] { return readSchoolDocument(settings.document); });
+    // The lookup tables (ASIGT, ASIGNOMT, DIASHORAST, GRUPOST) are read meanwhile too, each its
+    // own; what is wrong with them matters only when SOLUC has lessons to look up.
     ExchangeLookups lookups(tables.table(exchange::tables::ASIGT), tables.table(exchange::tables::ASIGNOMT),
                             tables.table(exchange::tables::DIASHORAST), tables.table(exchange::tables::GRUPOST));
+    auto lookupsRead = meanwhile([&] { lookups.readAll(); });
+    const auto periodos = folder.find(kPeriodosFile);
     ImportTally tally;
     FolderInput input;
     std::exception_ptr folderFailed;
     if (periodos) {
         try {
-            input = readFolder(*periodos, tables, lookups, tally, !settings.timetablePage.empty());
+            input = readFolder(*periodos, tables, tally, !settings.timetablePage.empty());
         } catch (...) {
             folderFailed = std::current_exception();
         }
     }
+    lookupsRead.wait();
     SchoolDocument school = reading.get();
     if (!periodos) {
         busy.end();
@@ -159,6 +166,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
         return {RunOutcome::Stopped, {}, {}};
     }
     if (folderFailed) std::rethrow_exception(folderFailed);
+    if (input.solution->lessons.any() || input.solution->unplaced.count() > 0) lookupsRead.get();
 
     run::RunSummary summary;
     summary.run = "importar";

@@ -53,22 +53,24 @@ void SolutionLessons::readUnplaced(dbf::Table& soluc, const std::unordered_set<s
 void SolutionLessons::walk(dbf::Table& soluc, const std::unordered_set<std::string>& teachers, ImportTally* tally,
                            SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced) {
     const SolucFields f(soluc);
-    // A solution lists a teacher's rows one after another: the teacher of the row before is
+    ByTeacher byTeacher;  // every teacher's list, looked up once for a run of rows by the row's PROF
+    byTeacher.reserve(teachers.size());
+    for (const auto& abrev : teachers) byTeacher.try_emplace(abrev);
+    // A solution may list a teacher's rows one after another: the teacher of the row before is
     // looked up once for all of them.
     std::string previous;
     bool anyPrevious = false;
-    bool known = false;
-    std::vector<Lesson>* previousLessons = nullptr;  // none when no lesson is kept
+    std::vector<Lesson>* previousLessons = nullptr;  // none when the teacher is not known
     std::string scratch;
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
         const std::string_view abrev = soluc.textView(f.prof, scratch);
         if (!anyPrevious || abrev != previous) {
             previous.assign(abrev);
             anyPrevious = true;
-            known = teachers.contains(previous);
-            previousLessons = known && lessons ? &lessons->m_byTeacher[previous] : nullptr;
+            const auto found = byTeacher.find(abrev);
+            previousLessons = found == byTeacher.end() ? nullptr : &found->second;
         }
-        if (!known) {
+        if (previousLessons == nullptr) {
             if (tally) tally->unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
             continue;
         }
@@ -77,10 +79,12 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::unordered_set<std::stri
             unplaced(UnplacedRow(soluc, previous, f.asig, f.codgrupo));
             continue;
         }
-        if (previousLessons) previousLessons->push_back(lessonAt(soluc, f, day));
+        if (lessons) previousLessons->push_back(lessonAt(soluc, f, day));
     }
-    // A known teacher with no placed row leaves no empty list behind.
-    if (lessons) std::erase_if(lessons->m_byTeacher, [](const auto& entry) { return entry.second.empty(); });
+    if (!lessons) return;
+    // A teacher with no placed row has no list.
+    std::erase_if(byTeacher, [](const auto& entry) { return entry.second.empty(); });
+    lessons->m_byTeacher = std::move(byTeacher);
 }
 
 std::size_t UnplacedLessons::KeyHash::operator()(const UnplacedKey& key) const {
@@ -112,7 +116,7 @@ void UnplacedLessons::add(const UnplacedRow& row) {
 
 const std::vector<Lesson>& SolutionLessons::of(const std::string& abrev) const {
     static const std::vector<Lesson> none;
-    const auto found = m_byTeacher.find(abrev);
+    const auto found = m_byTeacher.find(std::string_view(abrev));
     return found == m_byTeacher.end() ? none : found->second;
 }
 

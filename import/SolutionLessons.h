@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -108,9 +109,14 @@ public:
     // The placed lessons of the teacher with this abbreviation; empty when there are none.
     const std::vector<Lesson>& of(const std::string& abrev) const;
 private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using ByTeacher = std::unordered_map<std::string, std::vector<Lesson>, TextHash, std::equal_to<>>;
     static void walk(dbf::Table& soluc, const std::unordered_set<std::string>& teachers, ImportTally* tally,
                      SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced);
-    std::unordered_map<std::string, std::vector<Lesson>> m_byTeacher;
+    ByTeacher m_byTeacher;
 };
 
 }  // namespace importrun

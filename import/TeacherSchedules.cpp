@@ -126,15 +126,13 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
     return teachers;
 }
 
-SolutionReading readSolution(ImportTables& tables, const std::vector<Teacher>& teachers, ExchangeLookups& lookups,
-                             ImportTally& tally, bool everyUnplaced) {
+SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teachers, ImportTally& tally,
+                             bool everyUnplaced) {
     std::unordered_set<std::string> abbreviations;
     for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
     // A solution may leave most rows without a day: most of them are only counted.
     UnplacedLessons unplaced(everyUnplaced ? UnplacedLessons::Keep::Every : UnplacedLessons::Keep::FirstFew);
-    auto lessons = SolutionLessons::read(tables.table(exchange::tables::SOLUC), abbreviations, tally,
-                                         [&](const UnplacedRow& row) { unplaced.add(row); });
-    if (lessons.any() || unplaced.count() > 0) lookups.readAll();
+    auto lessons = SolutionLessons::read(soluc, abbreviations, tally, [&](const UnplacedRow& row) { unplaced.add(row); });
     return {std::move(lessons), std::move(unplaced)};
 }
 

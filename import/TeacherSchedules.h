@@ -39,14 +39,14 @@ std::vector<Teacher> readTeachers(dbf::Table& proft);
 
 // SOLUC, read once: the placed lessons of `teachers`, and the rows they have without a day (every
 // one when `everyUnplaced`, else as many as a warning's examples take). Rows of teachers who are
-// not in the list are counted in `tally`. What the lessons will need of the other tables is read
-// into `lookups` too. Nothing here needs the school document, so that it can be read meanwhile.
+// not in the list are counted in `tally`. Nothing here needs the school document, so that it can
+// be read meanwhile.
 struct SolutionReading {
     SolutionLessons lessons;
     UnplacedLessons unplaced;
 };
-SolutionReading readSolution(ImportTables& tables, const std::vector<Teacher>& teachers, ExchangeLookups& lookups,
-                             ImportTally& tally, bool everyUnplaced);
+SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teachers, ImportTally& tally,
+                             bool everyUnplaced);
 
 // Names the rows Horavia left without a day, as the school names things: the warning's examples
 // in `tally` (every row counted), and every row for `page` when it keeps its lessons.

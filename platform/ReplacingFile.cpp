@@ -13,6 +13,9 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
+// How much a long file writes before it is sent on its way to the disk.
+constexpr std::uint64_t kWriteBackBytes = 8 << 20;
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::filesystem::path target, DiskFaults* faults)
@@ -38,6 +41,12 @@ bool ReplacingFile::write(const char* data, std::size_t size) {
     if (m_error != 0) return false;
     m_error = m_file.write(m_written, data, size);
     m_written += size;
+    // A long file starts on its way to the disk while the rest is made, so that the commit's
+    // flush waits for little more than the last few megabytes.
+    if (m_error == 0 && m_written - m_writtenBack >= kWriteBackBytes) {
+        m_file.startWriteBack(m_writtenBack, m_written - m_writtenBack);
+        m_writtenBack = m_written;
+    }
     return m_error == 0;
 }
 

@@ -48,6 +48,7 @@ private:
     DiskFaults* m_faults = nullptr;
     platform::File m_file;
     std::uint64_t m_written = 0;
+    std::uint64_t m_writtenBack = 0;  // the bytes before this are on their way to the disk
     platform::Error m_error = 0;
     bool m_committed = false;
     std::optional<platform::CleanupOnInterrupt> m_cleanup;

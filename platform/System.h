@@ -92,6 +92,10 @@ public:
     Error size(std::uint64_t& size) const;
     // Until this returns, written bytes may still be lost by a power cut.
     Error sync();
+    // Asks the system to start putting these written bytes on the disk now, without waiting, so
+    // that a later sync() has less left to wait for. Only a hint: nothing is reported, and where
+    // the system has no such request it does nothing.
+    void startWriteBack(std::uint64_t offset, std::uint64_t size);
 
     // An advisory lock among the openers of this program, in this and other processes, taken
     // without waiting; released when the file is closed or the process ends, however it ends.

@@ -109,6 +109,12 @@ Error File::size(std::uint64_t& size) const {
 
 Error File::sync() { return errorOf(::fsync(fdOf(m_handle))); }
 
+void File::startWriteBack([[maybe_unused]] std::uint64_t offset, [[maybe_unused]] std::uint64_t size) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fdOf(m_handle), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool File::tryLock(LockKind kind) {
     if (m_locked && m_lock == kind) return true;
     const int operation = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;

@@ -337,6 +337,9 @@ Error File::sync() {
     return FlushFileBuffers(handleOf(m_handle)) ? 0 : lastError();
 }
 
+// Windows writes back on its own schedule; FlushFileBuffers would wait.
+void File::startWriteBack(std::uint64_t, std::uint64_t) {}
+
 // LockFileEx cannot turn one lock into another: the old one goes first and comes back when the
 // new one cannot be had.
 bool File::tryLock(LockKind kind) {
