@@ -2,6 +2,7 @@
 #include "import/ExchangeLookups.h"
 
 #include "exchange/TableCatalogue.h"
+#include "import/SlotTime.h"
 
 namespace importrun {
 namespace {
@@ -66,9 +67,11 @@ void ExchangeLookups::readSlots() {
     if (!m_slots) {
         m_slots.emplace();
         walk(m_diashorast, [&](Table& row) {
-            m_slots->try_emplace({row.text(fields::DIHO), row.text(fields::MARCO)},
-                                 Slot{row.text(fields::DIA), row.text(fields::CODDIHO),
-                                      row.text(fields::HORADESDE), row.text(fields::HORAHASTA)});
+            Slot slot{row.text(fields::DIA), row.text(fields::CODDIHO), row.text(fields::HORADESDE),
+                      row.text(fields::HORAHASTA), std::nullopt, std::nullopt};
+            if (const auto start = minutesFromSlotTime(slot.horaDesde)) slot.startMinutes = std::to_string(*start);
+            if (const auto end = minutesFromSlotTime(slot.horaHasta)) slot.endMinutes = std::to_string(*end);
+            m_slots->try_emplace({row.text(fields::DIHO), row.text(fields::MARCO)}, std::move(slot));
         });
     }
 }

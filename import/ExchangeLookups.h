@@ -26,6 +26,9 @@ struct Slot {  // a DIASHORAST row
     std::string coddiho;
     std::string horaDesde;
     std::string horaHasta;
+    // HORADESDE and HORAHASTA in minutes, as decimal text; nothing when the time is no hh:mm.
+    std::optional<std::string> startMinutes;
+    std::optional<std::string> endMinutes;
 };
 
 class ExchangeLookups {

@@ -75,7 +75,11 @@ public:
             m_pending.push_back(m_values);
         } else if (frame.kind == Kind::Teacher) {
             m_lessons.addTeacher(m_xEmpleado);
-            for (const auto& values : m_pending) m_lessons.addLesson(values);
+            for (const auto& values : m_pending) {
+                std::array<std::string_view, 11> views;
+                std::copy(values.begin(), values.end(), views.begin());
+                m_lessons.addLesson(views);
+            }
             m_pending.clear();
         }
     }
@@ -232,7 +236,7 @@ void ResultLessons::addTeacher(const std::string& xEmpleado) {
     m_teachers.push_back({text::AllTrim(xEmpleado), {}});
 }
 
-void ResultLessons::addLesson(const std::array<std::string, 11>& values) {
+void ResultLessons::addLesson(const std::array<std::string_view, 11>& values) {
     if (m_teachers.empty()) m_teachers.push_back({});
     Lesson lesson;
     for (std::size_t i = 0; i < kLessonValues.size(); ++i) lesson.values[i] = intern(text::AllTrim(values[kLessonValues[i]]));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     void addTeacher(const std::string& xEmpleado);
     // A lesson of the teacher last added: the eleven values of its activity group, in the
     // result's order (N_DIASEMANA ... X_ACTIVIDAD), cp1252.
-    void addLesson(const std::array<std::string, 11>& values);
+    void addLesson(const std::array<std::string_view, 11>& values);
 
     struct Lesson {
         // Indices into texts(): day, slot, unit, subject, room, activity, and then the start time,

@@ -12,6 +12,11 @@ namespace {
 
 namespace fields = exchange::fields;
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // SOLUC's fields by their place, found once for all its rows.
 struct SolucFields {
     explicit SolucFields(const dbf::Table& soluc)
@@ -37,40 +42,45 @@ Lesson lessonAt(dbf::Table& soluc, const SolucFields& f, std::int32_t day) {
 
 }  // namespace
 
-SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
-                                      ImportTally& tally,
+SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
                                       const std::function<void(const UnplacedRow&)>& unplaced) {
     SolutionLessons lessons;
     walk(soluc, teachers, &tally, &lessons, unplaced);
     return lessons;
 }
 
-void SolutionLessons::readUnplaced(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+void SolutionLessons::readUnplaced(dbf::Table& soluc, const std::vector<std::string>& teachers,
                                    const std::function<void(const UnplacedRow&)>& unplaced) {
     walk(soluc, teachers, nullptr, nullptr, unplaced);
 }
 
-void SolutionLessons::walk(dbf::Table& soluc, const std::unordered_set<std::string>& teachers, ImportTally* tally,
+void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally* tally,
                            SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced) {
     const SolucFields f(soluc);
-    ByTeacher byTeacher;  // every teacher's list, looked up once for a run of rows by the row's PROF
-    byTeacher.reserve(teachers.size());
-    for (const auto& abrev : teachers) byTeacher.try_emplace(abrev);
-    // A solution may list a teacher's rows one after another: the teacher of the row before is
-    // looked up once for all of them.
+    // Each distinct teacher text gets a number; a row is looked up once for a run of rows of
+    // the same text, as a solution may list a teacher's rows one after another.
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> groups;
+    groups.reserve(teachers.size());
+    std::vector<std::uint32_t> groupOf;
+    groupOf.reserve(teachers.size());
+    for (const auto& abrev : teachers)
+        groupOf.push_back(groups.try_emplace(abrev, static_cast<std::uint32_t>(groups.size())).first->second);
+    constexpr std::uint32_t kUnknown = ~std::uint32_t{0};
+    // The group of every lesson kept. A table holds fewer rows than a number of 32 bits counts.
+    std::vector<std::uint32_t> lessonGroups;
     std::string previous;
     bool anyPrevious = false;
-    std::vector<Lesson>* previousLessons = nullptr;  // none when the teacher is not known
+    std::uint32_t group = kUnknown;
     std::string scratch;
     for (soluc.first(); !soluc.atEnd(); soluc.next()) {
         const std::string_view abrev = soluc.textView(f.prof, scratch);
         if (!anyPrevious || abrev != previous) {
             previous.assign(abrev);
             anyPrevious = true;
-            const auto found = byTeacher.find(abrev);
-            previousLessons = found == byTeacher.end() ? nullptr : &found->second;
+            const auto found = groups.find(abrev);
+            group = found == groups.end() ? kUnknown : found->second;
         }
-        if (previousLessons == nullptr) {
+        if (group == kUnknown) {
             if (tally) tally->unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
             continue;
         }
@@ -79,12 +89,28 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::unordered_set<std::stri
             unplaced(UnplacedRow(soluc, previous, f.asig, f.codgrupo));
             continue;
         }
-        if (lessons) previousLessons->push_back(lessonAt(soluc, f, day));
+        if (!lessons) continue;
+        lessons->m_lessons.push_back(lessonAt(soluc, f, day));
+        lessonGroups.push_back(group);
     }
     if (!lessons) return;
-    // A teacher with no placed row has no list.
-    std::erase_if(byTeacher, [](const auto& entry) { return entry.second.empty(); });
-    lessons->m_byTeacher = std::move(byTeacher);
+    // Every teacher's lessons together, in stored order: counted, then placed.
+    std::vector<std::uint32_t>& starts = lessons->m_starts;
+    starts.assign(groups.size() + 1, 0);
+    for (const std::uint32_t g : lessonGroups) ++starts[g + 1];
+    for (std::size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    lessons->m_grouped.resize(lessonGroups.size());
+    for (std::size_t i = 0; i < lessonGroups.size(); ++i)
+        lessons->m_grouped[next[lessonGroups[i]]++] = static_cast<std::uint32_t>(i);
+    lessons->m_groupOf = std::move(groupOf);
+}
+
+SolutionLessons::Lessons SolutionLessons::of(std::size_t teacher) const {
+    if (teacher >= m_groupOf.size() || m_grouped.empty()) return {&m_lessons, nullptr, nullptr};
+    const std::uint32_t group = m_groupOf[teacher];
+    const std::uint32_t* base = m_grouped.data();
+    return {&m_lessons, base + m_starts[group], base + m_starts[group + 1]};
 }
 
 std::size_t UnplacedLessons::KeyHash::operator()(const UnplacedKey& key) const {
@@ -114,10 +140,5 @@ void UnplacedLessons::add(const UnplacedRow& row) {
     if (m_keep == Keep::Every) m_order.push_back(place);
 }
 
-const std::vector<Lesson>& SolutionLessons::of(const std::string& abrev) const {
-    static const std::vector<Lesson> none;
-    const auto found = m_byTeacher.find(std::string_view(abrev));
-    return found == m_byTeacher.end() ? none : found->second;
-}
 
 }  // namespace importrun

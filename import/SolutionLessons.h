@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace importrun {
@@ -91,32 +90,62 @@ private:
 
 class SolutionLessons {
 public:
-    // Walks SOLUC once. Only the rows of `teachers` (PROF texts, compared exactly as read) are
-    // looked at further; their DIA, and for placed rows the other fields, are read as the
-    // lessons need them, so a DIA or HORA that is no number fails here with the table's error.
-    // Rows of other teachers are counted in `tally`; rows not placed (DIA 0) go to `unplaced`,
-    // in stored order, as they are met (a solution holds many, and they are not kept). Until a
-    // row is known to be placed, no text is made for it.
-    static SolutionLessons read(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
-                                ImportTally& tally, const std::function<void(const UnplacedRow&)>& unplaced);
+    // Walks SOLUC once. Only the rows of `teachers` (PROF texts, compared exactly as read; a
+    // text may come more than once) are looked at further; their DIA, and for placed rows the
+    // other fields, are read as the lessons need them, so a DIA or HORA that is no number fails
+    // here with the table's error. Rows of other teachers are counted in `tally`; rows not placed
+    // (DIA 0) go to `unplaced`, in stored order, as they are met (a solution holds many, and
+    // they are not kept). Until a row is known to be placed, no text is made for it.
+    static SolutionLessons read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
+                                const std::function<void(const UnplacedRow&)>& unplaced);
 
     // The same walk for the rows not placed only: nothing is counted, no lesson kept.
-    static void readUnplaced(dbf::Table& soluc, const std::unordered_set<std::string>& teachers,
+    static void readUnplaced(dbf::Table& soluc, const std::vector<std::string>& teachers,
                              const std::function<void(const UnplacedRow&)>& unplaced);
 
-    // Whether any row of a known teacher was placed.
-    bool any() const { return !m_byTeacher.empty(); }
-    // The placed lessons of the teacher with this abbreviation; empty when there are none.
-    const std::vector<Lesson>& of(const std::string& abrev) const;
-private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The placed lessons of one teacher, in stored order.
+    class Lessons {
+    public:
+        class Iterator {
+        public:
+            Iterator(const std::vector<Lesson>* lessons, const std::uint32_t* place)
+                : m_lessons(lessons), m_place(place) {}
+            const Lesson& operator*() const { return (*m_lessons)[*m_place]; }
+            Iterator& operator++() {
+                ++m_place;
+                return *this;
+            }
+            bool operator==(const Iterator& other) const { return m_place == other.m_place; }
+
+        private:
+            const std::vector<Lesson>* m_lessons;
+            const std::uint32_t* m_place;
+        };
+        Lessons(const std::vector<Lesson>* lessons, const std::uint32_t* first, const std::uint32_t* last)
+            : m_lessons(lessons), m_first(first), m_last(last) {}
+        Iterator begin() const { return {m_lessons, m_first}; }
+        Iterator end() const { return {m_lessons, m_last}; }
+        std::size_t size() const { return static_cast<std::size_t>(m_last - m_first); }
+
+    private:
+        const std::vector<Lesson>* m_lessons;
+        const std::uint32_t* m_first;
+        const std::uint32_t* m_last;
     };
-    using ByTeacher = std::unordered_map<std::string, std::vector<Lesson>, TextHash, std::equal_to<>>;
-    static void walk(dbf::Table& soluc, const std::unordered_set<std::string>& teachers, ImportTally* tally,
+
+    // Whether any row of a known teacher was placed.
+    bool any() const { return !m_lessons.empty(); }
+    // The placed lessons of the teacher at this place in the list the walk was given; empty when
+    // there are none.
+    Lessons of(std::size_t teacher) const;
+
+private:
+    static void walk(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally* tally,
                      SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced);
-    ByTeacher m_byTeacher;
+    std::vector<Lesson> m_lessons;         // every placed lesson, in stored order
+    std::vector<std::uint32_t> m_grouped;  // places in m_lessons, one teacher's after another's
+    std::vector<std::uint32_t> m_starts;   // where each distinct teacher text starts in m_grouped; one more at the end
+    std::vector<std::uint32_t> m_groupOf;  // each teacher's distinct text, by the teacher's place
 };
 
 }  // namespace importrun

@@ -14,16 +14,16 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 
 namespace importrun {
 namespace {
 
 namespace fields = exchange::fields;
 
-using ActivityValues = std::array<std::string, kActivityValueNames.size()>;
+// Views of texts that outlive the activity: the lesson's, the lookups', the period's.
+using ActivityValues = std::array<std::string_view, kActivityValueNames.size()>;
 
-bool isBlank(const std::string& value) { return text::AllTrim(value).empty(); }
+bool isBlank(std::string_view value) { return text::AllTrim(value).empty(); }
 
 std::string quoted(const std::string& cp1252) { return "\"" + text::utf8FromCp1252(cp1252) + "\""; }
 
@@ -36,7 +36,7 @@ public:
         : m_result(result), m_period(period), m_lookups(lookups), m_tally(tally), m_page(page),
           m_written(written) {}
 
-    void appendTeacher(std::int64_t number, const Teacher& teacher, const std::vector<Lesson>& lessons) {
+    void appendTeacher(std::int64_t number, const Teacher& teacher, const SolutionLessons::Lessons& lessons) {
         startGroup(m_result, "HORARIO_REGULAR_PROFESOR_" + std::to_string(number));
         m_result.attribute("registros", static_cast<std::int64_t>(lessons.size()));
         appendValue(m_result, "X_EMPLEADO", teacher.xEmpleado);
@@ -60,20 +60,21 @@ private:
 
     ActivityValues valuesOf(const Teacher& teacher, const Lesson& lesson) {
         const Assignment* assignment = m_lookups.assignment(lesson.asig, lesson.codgrupo);
-        const Slot* slot = m_lookups.slot(lesson.dia + std::to_string(lesson.hour),
-                                          lesson.marco.substr(0, 1));
+        m_slotKey.assign(lesson.dia);
+        m_slotKey += std::to_string(lesson.hour);
+        const Slot* slot = m_lookups.slot(m_slotKey, lesson.marco.substr(0, 1));
         const std::string* unit = m_lookups.unit(lesson.codgrupo);
         noteMisses(teacher, lesson, slot != nullptr, assignment != nullptr, unit != nullptr);
-        return {slot ? slot->dia : "",
-                slot ? slot->coddiho : "",
-                isBlank(lesson.aula) ? "" : lesson.aula,
-                unit ? *unit : "",
-                assignment ? assignment->claveCurso : "",
-                assignment ? assignment->clave : "",
+        return {slot ? std::string_view(slot->dia) : "",
+                slot ? std::string_view(slot->coddiho) : "",
+                isBlank(lesson.aula) ? "" : std::string_view(lesson.aula),
+                unit ? std::string_view(*unit) : "",
+                assignment ? std::string_view(assignment->claveCurso) : "",
+                assignment ? std::string_view(assignment->clave) : "",
                 m_period.start,
                 m_period.end,
-                minutes(slot ? slot->horaDesde : "", fields::HORADESDE, teacher, lesson),
-                minutes(slot ? slot->horaHasta : "", fields::HORAHASTA, teacher, lesson),
+                minutes(slot, true, teacher, lesson),
+                minutes(slot, false, teacher, lesson),
                 activityOf(lesson)};
     }
 
@@ -88,17 +89,21 @@ private:
         if (!unit) m_tally.unitNotFound.add("«" + shown(lesson.codgrupo) + "»");
     }
 
-    std::string activityOf(const Lesson& lesson) {
-        std::string activity = lesson.tarea;
+    std::string_view activityOf(const Lesson& lesson) {
+        std::string_view activity = lesson.tarea;
         if (isBlank(activity)) {
             if (const std::string* codtarea = m_lookups.activity(lesson.asig)) activity = *codtarea;
         }
         return isBlank(activity) ? "1" : activity;
     }
 
-    static std::string minutes(const std::string& time, std::string_view field,
-                               const Teacher& teacher, const Lesson& lesson) {
-        if (const auto value = minutesFromSlotTime(time)) return std::to_string(*value);
+    // The start (or end) of the lesson's slot in minutes; without a slot, an empty time: 0.
+    static std::string_view minutes(const Slot* slot, bool start, const Teacher& teacher, const Lesson& lesson) {
+        if (slot == nullptr) return "0";
+        const std::optional<std::string>& value = start ? slot->startMinutes : slot->endMinutes;
+        if (value) return *value;
+        const std::string& time = start ? slot->horaDesde : slot->horaHasta;
+        const std::string_view field = start ? fields::HORADESDE : fields::HORAHASTA;
         throw platform::RunError(
             "La hora " + quoted(time) + " de " + std::string(field) + " en " +
             std::string(exchange::tables::DIASHORAST) + " no es una hora hh:mm válida (tramo del día " +
@@ -113,10 +118,18 @@ private:
     ImportTally& m_tally;
     TimetableCollector& m_page;
     ResultLessons* m_written;
+    std::string m_slotKey;  // DIA and HORA of the lesson being written, DIASHORAST's DIHO
     std::size_t m_teacherIndex = 0;  // the teacher's place in the list, for the page
 };
 
 }  // namespace
+
+std::vector<std::string> abbreviationsOf(const std::vector<Teacher>& teachers) {
+    std::vector<std::string> abbreviations;
+    abbreviations.reserve(teachers.size());
+    for (const auto& teacher : teachers) abbreviations.push_back(teacher.abrev);
+    return abbreviations;
+}
 
 std::vector<Teacher> readTeachers(dbf::Table& proft) {
     std::vector<Teacher> teachers;
@@ -128,11 +141,9 @@ std::vector<Teacher> readTeachers(dbf::Table& proft) {
 
 SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teachers, ImportTally& tally,
                              bool everyUnplaced) {
-    std::unordered_set<std::string> abbreviations;
-    for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
     // A solution may leave most rows without a day: most of them are only counted.
     UnplacedLessons unplaced(everyUnplaced ? UnplacedLessons::Keep::Every : UnplacedLessons::Keep::FirstFew);
-    auto lessons = SolutionLessons::read(soluc, abbreviations, tally, [&](const UnplacedRow& row) { unplaced.add(row); });
+    auto lessons = SolutionLessons::read(soluc, abbreviationsOf(teachers), tally, [&](const UnplacedRow& row) { unplaced.add(row); });
     return {std::move(lessons), std::move(unplaced)};
 }
 
@@ -155,10 +166,8 @@ void nameUnplaced(const SolutionReading& solution, ImportTables& tables, const s
     }
     if (!notPlaced.hasAllExamples() && !unplaced.complete()) {
         // The first rows kept shared too few names: the rest are looked for in SOLUC again.
-        std::unordered_set<std::string> abbreviations;
-        for (const auto& teacher : teachers) abbreviations.insert(teacher.abrev);
         UnplacedLessons every(UnplacedLessons::Keep::Distinct);
-        SolutionLessons::readUnplaced(tables.table(exchange::tables::SOLUC), abbreviations,
+        SolutionLessons::readUnplaced(tables.table(exchange::tables::SOLUC), abbreviationsOf(teachers),
                                       [&](const UnplacedRow& row) { every.add(row); });
         for (std::size_t i = unplaced.distinct().size(); i < every.distinct().size() && !notPlaced.hasAllExamples(); ++i) {
             notPlaced.add(page.addUnplaced(every.distinct()[i], lookups));
@@ -172,8 +181,8 @@ void appendTeacherSchedules(xml::StreamWriter& result, const std::vector<Teacher
                             const PeriodDates& period, const SolutionLessons& lessons, ExchangeLookups& lookups,
                             ImportTally& tally, TimetableCollector& page, ResultLessons* written) {
     ScheduleWriter writer(result, period, lookups, tally, page, written);
-    std::int64_t number = 0;
-    for (const auto& teacher : teachers) writer.appendTeacher(++number, teacher, lessons.of(teacher.abrev));
+    for (std::size_t i = 0; i < teachers.size(); ++i)
+        writer.appendTeacher(static_cast<std::int64_t>(i + 1), teachers[i], lessons.of(i));
 }
 
 }  // namespace importrun

@@ -36,6 +36,8 @@ struct PeriodDates {  // FECINI and FECFIN of the first PERIODOS row
 
 // The rows of PROFT in stored order.
 std::vector<Teacher> readTeachers(dbf::Table& proft);
+// Their ABREV, in the same order.
+std::vector<std::string> abbreviationsOf(const std::vector<Teacher>& teachers);
 
 // SOLUC, read once: the placed lessons of `teachers`, and the rows they have without a day (every
 // one when `everyUnplaced`, else as many as a warning's examples take). Rows of teachers who are

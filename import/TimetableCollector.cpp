@@ -16,7 +16,7 @@ namespace {
 
 std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text::AllTrim(cp1252)); }
 
-int number(const std::string& text) {
+int number(std::string_view text) {
     const std::string trimmed = text::AllTrim(text);
     int value = 0;
     const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
@@ -56,17 +56,18 @@ void TimetableCollector::readSlots(dbf::Table& diashorast) {
 }
 
 void TimetableCollector::addLesson(std::size_t teacher, const Lesson& lesson,
-                                   const std::array<std::string, 11>& values) {
+                                   const std::array<std::string_view, 11>& values) {
     if (!m_keepLessons) return;
     PlacedLesson placed;
     placed.day = number(values[0]);
     placed.slot = {number(values[8]), number(values[9])};
     placed.teacher = teacher;
-    if (!text::AllTrim(values[3]).empty())
-        placed.group = ownerIndex(m_content.groups, m_groupIndex, text::AllTrim(values[3]), m_names.unit(values[3]));
-    if (!text::AllTrim(values[2]).empty())
-        placed.room = ownerIndex(m_content.rooms, m_roomIndex, text::AllTrim(values[2]), m_names.room(values[2]));
-    placed.subject = subjectName(values[5], lesson.asig);
+    const std::string unit(values[3]), room(values[2]);
+    if (!text::AllTrim(unit).empty())
+        placed.group = ownerIndex(m_content.groups, m_groupIndex, text::AllTrim(unit), m_names.unit(unit));
+    if (!text::AllTrim(room).empty())
+        placed.room = ownerIndex(m_content.rooms, m_roomIndex, text::AllTrim(room), m_names.room(room));
+    placed.subject = subjectName(std::string(values[5]), lesson.asig);
     m_content.lessons.push_back(std::move(placed));
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     void readSlots(dbf::Table& diashorast);
 
     // A lesson of the result: `values` are its eleven values, in the result's order.
-    void addLesson(std::size_t teacher, const Lesson& lesson, const std::array<std::string, 11>& values);
+    void addLesson(std::size_t teacher, const Lesson& lesson, const std::array<std::string_view, 11>& values);
     // A SOLUC row of a known teacher without a day. Returns how the run's warning names it:
     // "Matemáticas de 3º ESO A (García López, Ana)".
     std::string addUnplaced(const UnplacedKey& row, ExchangeLookups& lookups);

@@ -155,16 +155,16 @@ TEST(TeacherSchedules, EveryLessonTranslatesBackThroughTheFirstMatchingRows) {
 TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     ScratchFolder dir;
     writeSchool(dir.path());
-    const std::unordered_set<std::string> teachers = {"GLA", "O'NE", "NOL", "CER", "gla", "ZZZ", "GL"};
+    const std::vector<std::string> teachers = {"GLA", "O'NE", "NOL", "CER", "gla", "ZZZ", "GL", "GLA"};
     auto soluc = dbf::Table::open(dir.path(), tables::SOLUC);
     importrun::ImportTally tally;
     const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally, [](const importrun::UnplacedRow&) {});
-    const std::pair<const char*, const char*> filters[] = {
-        {"GLA", "PROF= 'GLA'"}, {"O'NE", "PROF= 'O''NE'"}, {"NOL", "PROF= 'NOL'"},
-        {"CER", "PROF= 'CER'"}, {"gla", "PROF= 'gla'"},    {"ZZZ", "PROF= 'ZZZ'"},
-        {"GL", "PROF= 'GL'"},
+    // By the teacher's place in the list; a text listed twice gets the same rows twice.
+    const std::pair<std::size_t, const char*> filters[] = {
+        {0, "PROF= 'GLA'"}, {1, "PROF= 'O''NE'"}, {2, "PROF= 'NOL'"}, {3, "PROF= 'CER'"},
+        {4, "PROF= 'gla'"}, {5, "PROF= 'ZZZ'"},   {6, "PROF= 'GL'"},  {7, "PROF= 'GLA'"},
     };
-    for (const auto& [abrev, filter] : filters) {
+    for (const auto& [teacher, filter] : filters) {
         SCOPED_TRACE(filter);
         std::vector<std::string> expected;
         soluc.setFilter(filter);
@@ -175,7 +175,7 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
                                    soluc.text("CODGRUPO") + "/" + soluc.text("TAREA") + "/" +
                                    soluc.text("AULA"));
         std::vector<std::string> actual;
-        for (const auto& lesson : grouped.of(abrev))
+        for (const auto& lesson : grouped.of(teacher))
             actual.push_back(lesson.dia + "/" + std::to_string(lesson.hour) + "/" + lesson.marco +
                              "/" + lesson.asig + "/" + lesson.codgrupo + "/" + lesson.tarea + "/" +
                              lesson.aula);
