@@ -145,6 +145,33 @@ public:
     // its first row is written, not at the row that crosses the limit.
     void checkRoomFor(std::uint64_t rows) const;
 
+private:
+    struct Impl;
+
+public:
+    // A pass over the live rows in stored order with a position of its own, for one walk over a
+    // large table: the table's current row stays where it is, and the filter is left aside.
+    // Fields read as the table's do, with the same errors (naming the reader's record). Valid
+    // while the table is open and nothing is written to it.
+    class Reader {
+    public:
+        // To the next live row (the first, on the first call); false past the last.
+        bool next();
+        std::string text(int field) const;
+        std::string_view textView(int field, std::string& scratch) const;  // as Table::textView
+        std::int32_t integer(int field) const;
+
+    private:
+        friend class Table;
+        explicit Reader(const Impl& table) : m_table(&table) {}
+        std::string_view raw(int field) const;
+        const Impl* m_table;
+        std::size_t m_next = 0;    // the record next() looks at first
+        std::size_t m_record = 0;  // the current one, once next() has found it
+        bool m_onRow = false;
+    };
+    Reader reader() const;
+
     // Finds the first row, in stored order, whose fields equal the values exactly (texts as
     // read, case counts). `fields` lists names separated by ';'. Makes it current; false when
     // none matches (the current row then stays where it was). With a filter on, only the rows
@@ -158,7 +185,6 @@ public:
     void setFilter(std::string_view filterText);
 
 private:
-    struct Impl;
     explicit Table(std::unique_ptr<Impl> impl);
     Impl& impl() const;  // throws when the table is not open
     void closeQuietly() noexcept;

@@ -11,20 +11,21 @@
 
 namespace dbf {
 
-std::string Table::Impl::where(const Field& field) const {
-    return "Tabla " + name() + ", registro " + std::to_string(currentRecordNumber()) +
+std::string Table::Impl::where(const Field& field, std::size_t recordNumber) const {
+    return "Tabla " + name() + ", registro " + std::to_string(recordNumber) +
            ", campo " + text::utf8FromCp1252(field.name) + ": ";
 }
 
 template <typename T>
-T Table::Impl::checked(int index, Read<T> read, const char* asWhat) const {
+T Table::Impl::checkedAt(int index, Read<T> read, const char* asWhat, std::size_t recordNumber,
+                         std::string_view raw) const {
     if (read.problem == Problem::None) return read.value;
     const Field& field = fieldAt(index);
     if (read.problem == Problem::WrongType)
-        throw platform::RunError(where(field) + "un campo de tipo " + std::string(1, field.type) +
+        throw platform::RunError(where(field, recordNumber) + "un campo de tipo " + std::string(1, field.type) +
                        " no se puede leer como " + asWhat + ".");
-    const std::string shown = readText(field, storage, *currentRaw(index));
-    throw platform::RunError(where(field) + "el valor " + inQuotes(shown) + " " +
+    const std::string shown = readText(field, storage, raw);
+    throw platform::RunError(where(field, recordNumber) + "el valor " + inQuotes(shown) + " " +
                    problemText(read.problem) + ".");
 }
 
@@ -109,6 +110,49 @@ double Table::number(int field) const {
     const auto raw = t.currentRaw(field);
     if (!raw) return 0;
     return t.checked(field, readNumber(t.fieldAt(field), t.storage, *raw), "número");
+}
+
+Table::Reader Table::reader() const { return Reader(impl()); }
+
+bool Table::Reader::next() {
+    const RecordStore& store = m_table->store;
+    while (m_next < store.records()) {
+        const std::size_t record = m_next++;
+        if (!store.deleted(record)) {
+            m_record = record;
+            m_onRow = true;
+            return true;
+        }
+    }
+    m_onRow = false;
+    return false;
+}
+
+std::string_view Table::Reader::raw(int field) const {
+    const Field& f = m_table->fieldAt(field);
+    if (!m_onRow) return {};
+    return Impl::raw(m_table->store.record(m_record), f);
+}
+
+std::string Table::Reader::text(int field) const {
+    const std::string_view bytes = raw(field);
+    return m_onRow ? readText(m_table->fieldAt(field), m_table->storage, bytes) : std::string();
+}
+
+std::string_view Table::Reader::textView(int field, std::string& scratch) const {
+    const std::string_view bytes = raw(field);
+    if (!m_onRow) return {};
+    const Field& f = m_table->fieldAt(field);
+    if (const auto inPlace = textInPlace(f, m_table->storage, bytes)) return *inPlace;
+    scratch = readText(f, m_table->storage, bytes);
+    return scratch;
+}
+
+std::int32_t Table::Reader::integer(int field) const {
+    const std::string_view bytes = raw(field);
+    if (!m_onRow) return 0;
+    return m_table->checkedAt(field, readInteger(m_table->fieldAt(field), m_table->storage, bytes), "número entero",
+                              m_record + 1, bytes);
 }
 
 std::string Table::text(std::string_view field) const { return text(fieldIndex(field)); }

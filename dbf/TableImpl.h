@@ -152,9 +152,16 @@ struct Table::Impl {
     }
 
     // Errors naming the field, and the row being appended or edited (TableFields.cpp).
-    std::string where(const Field& field) const;
+    std::string where(const Field& field) const { return where(field, currentRecordNumber()); }
+    std::string where(const Field& field, std::size_t recordNumber) const;
     template <typename T>
-    T checked(int index, Read<T> read, const char* asWhat) const;
+    T checked(int index, Read<T> read, const char* asWhat) const {
+        if (read.problem == Problem::None) return read.value;
+        return checkedAt(index, read, asWhat, currentRecordNumber(), *currentRaw(index));
+    }
+    // The same for the record numbered `recordNumber` (from 1), whose field holds `raw`.
+    template <typename T>
+    T checkedAt(int index, Read<T> read, const char* asWhat, std::size_t recordNumber, std::string_view raw) const;
     void checkWrite(int index, Problem problem, const std::string& shownUtf8, const char* what);
     char* slotFor(int index);
     void blankRow();

@@ -112,8 +112,8 @@ void emptyTables(const ImportFacts& facts, std::vector<run::SummaryWarning>& dou
 
 }  // namespace
 
-TableRows rowsOfNeededTables(ImportTables& opened, std::int64_t periodosRows) {
-    TableRows rows{{tables::SOLUC, opened.table(tables::SOLUC).rowCount()}, {tables::PERIODOS, periodosRows}};
+TableRows rowsOfNeededTables(ImportTables& opened, std::int64_t periodosRows, std::int64_t solucRows) {
+    TableRows rows{{tables::SOLUC, solucRows}, {tables::PERIODOS, periodosRows}};
     for (const auto& needed : kNeeded)
         if (needed.table != tables::PERIODOS) rows[needed.table] = opened.table(needed.table).rowCount();
     return rows;

@@ -18,8 +18,9 @@ namespace importrun {
 // Rows (deleted ones left out) of SOLUC and of the tables the result needs, by table name.
 using TableRows = std::map<std::string_view, std::int64_t>;
 
-// Counted while the tables are open; PERIODOS is read apart from them.
-TableRows rowsOfNeededTables(ImportTables& opened, std::int64_t periodosRows);
+// Counted while the tables are open; PERIODOS is read apart from them, and SOLUC's rows are
+// counted as the run walks it.
+TableRows rowsOfNeededTables(ImportTables& opened, std::int64_t periodosRows, std::int64_t solucRows);
 
 struct ImportFacts {
     const exchange::ExchangeFolder& folder;

@@ -192,7 +192,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     appendTeacherSchedules(result, teachers, input.period, input.solution->lessons, lookups, tally, page,
                            earlier.comparable() ? &written : nullptr);
     endResult(result);
-    TableRows rows = rowsOfNeededTables(tables, input.periodRows);
+    TableRows rows = rowsOfNeededTables(tables, input.periodRows, input.solution->lessons.rows());
     tables.close();
     run::Doubts doubts{"importar", resultFile,
                        doubtsBeforeReplacing({folder, std::move(rows), tally.lessons, settings.document})};

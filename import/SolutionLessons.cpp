@@ -27,17 +27,16 @@ struct SolucFields {
     int prof, dia, hora, marco, asig, codgrupo, tarea, aula;
 };
 
-Lesson lessonAt(dbf::Table& soluc, const SolucFields& f, std::int32_t day) {
-    Lesson lesson;
+void readLesson(const dbf::Table::Reader& soluc, const SolucFields& f, std::int32_t day, Lesson& lesson,
+                std::string& scratch) {
     lesson.day = day;
-    lesson.dia = soluc.text(f.dia);
+    lesson.dia = soluc.textView(f.dia, scratch);
     lesson.hour = soluc.integer(f.hora);
-    lesson.marco = soluc.text(f.marco);
-    lesson.asig = soluc.text(f.asig);
-    lesson.codgrupo = soluc.text(f.codgrupo);
-    lesson.tarea = soluc.text(f.tarea);
-    lesson.aula = soluc.text(f.aula);
-    return lesson;
+    lesson.marco = soluc.textView(f.marco, scratch);
+    lesson.asig = soluc.textView(f.asig, scratch);
+    lesson.codgrupo = soluc.textView(f.codgrupo, scratch);
+    lesson.tarea = soluc.textView(f.tarea, scratch);
+    lesson.aula = soluc.textView(f.aula, scratch);
 }
 
 }  // namespace
@@ -72,8 +71,10 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
     bool anyPrevious = false;
     std::uint32_t group = kUnknown;
     std::string scratch;
-    for (soluc.first(); !soluc.atEnd(); soluc.next()) {
-        const std::string_view abrev = soluc.textView(f.prof, scratch);
+    std::int64_t rows = 0;
+    for (auto row = soluc.reader(); row.next();) {
+        ++rows;
+        const std::string_view abrev = row.textView(f.prof, scratch);
         if (!anyPrevious || abrev != previous) {
             previous.assign(abrev);
             anyPrevious = true;
@@ -84,16 +85,17 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
             if (tally) tally->unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
             continue;
         }
-        const std::int32_t day = soluc.integer(f.dia);
+        const std::int32_t day = row.integer(f.dia);
         if (day == 0) {
-            unplaced(UnplacedRow(soluc, previous, f.asig, f.codgrupo));
+            unplaced(UnplacedRow(row, previous, f.asig, f.codgrupo));
             continue;
         }
         if (!lessons) continue;
-        lessons->m_lessons.push_back(lessonAt(soluc, f, day));
+        readLesson(row, f, day, lessons->m_lessons.emplace_back(), scratch);
         lessonGroups.push_back(group);
     }
     if (!lessons) return;
+    lessons->m_rows = rows;
     // Every teacher's lessons together, in stored order: counted, then placed.
     std::vector<std::uint32_t>& starts = lessons->m_starts;
     starts.assign(groups.size() + 1, 0);

@@ -31,14 +31,14 @@ struct Lesson {  // a SOLUC row; texts as read
 // without a day, and most of them are only counted.
 class UnplacedRow {
 public:
-    UnplacedRow(const dbf::Table& soluc, const std::string& abrev, int asigField, int codgrupoField)
+    UnplacedRow(const dbf::Table::Reader& soluc, const std::string& abrev, int asigField, int codgrupoField)
         : m_soluc(soluc), m_abrev(abrev), m_asig(asigField), m_codgrupo(codgrupoField) {}
     const std::string& abrev() const { return m_abrev; }
     std::string asig() const { return m_soluc.text(m_asig); }
     std::string codgrupo() const { return m_soluc.text(m_codgrupo); }
 
 private:
-    const dbf::Table& m_soluc;
+    const dbf::Table::Reader& m_soluc;
     const std::string& m_abrev;
     int m_asig;
     int m_codgrupo;
@@ -135,6 +135,8 @@ public:
 
     // Whether any row of a known teacher was placed.
     bool any() const { return !m_lessons.empty(); }
+    // SOLUC's rows, deleted ones left out.
+    std::int64_t rows() const { return m_rows; }
     // The placed lessons of the teacher at this place in the list the walk was given; empty when
     // there are none.
     Lessons of(std::size_t teacher) const;
@@ -142,6 +144,7 @@ public:
 private:
     static void walk(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally* tally,
                      SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced);
+    std::int64_t m_rows = 0;
     std::vector<Lesson> m_lessons;         // every placed lesson, in stored order
     std::vector<std::uint32_t> m_grouped;  // places in m_lessons, one teacher's after another's
     std::vector<std::uint32_t> m_starts;   // where each distinct teacher text starts in m_grouped; one more at the end

@@ -265,6 +265,44 @@ TEST(TableReading, TextComesBackInCp1252WhateverTheTableDeclares) {
 
 // The view a walk reads fields by gives the text that text() gives, row after row, whatever the
 // field's type, and blank past the last row.
+// A reader walks the live rows on its own: the table's current row does not move, a deleted row
+// is never seen, fields read as the table's, and a bad value names the reader's record.
+TEST(TableReading, AReaderWalksTheLiveRowsOnItsOwn) {
+    TempDir dir;
+    Image image;
+    image.fields = {{"N", 'C', 3}, {"DIA", 'N', 3}};
+    image.records = {"*XX   1", " A    2", "*B    3", " Pe\xF1  4", " C   x5", "*D    6"};
+    writeBytes(dir / "T.DBF", image.file());
+    Table table = Table::open(dir.path(), "T");
+    table.first();
+    table.next();  // the table stands on Pe\xF1
+    auto reader = table.reader();
+    std::vector<std::string> seen;
+    std::string scratch;
+    while (reader.next()) {
+        seen.push_back(reader.text(0));
+        EXPECT_EQ(reader.textView(0, scratch), reader.text(0));
+        if (seen.back() == "C") {
+            try {
+                reader.integer(1);
+                ADD_FAILURE() << "a number that is no number was read";
+            } catch (const RunError& e) {
+                EXPECT_NE(std::string(e.what()).find("registro 5, campo DIA"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("x5"), std::string::npos) << e.what();
+            }
+        } else {
+            seen.back() += "/" + std::to_string(reader.integer(1));
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"A/2", "Pe\xF1/4", "C"}));
+    EXPECT_FALSE(reader.next());
+    EXPECT_EQ(reader.text(0), "") << "past the last row, fields read blank";
+    EXPECT_EQ(reader.integer(1), 0);
+    EXPECT_EQ(table.text("N"), "Pe\xF1") << "the table's own row stays";
+    EXPECT_EQ(table.rowCount(), 3);
+    table.close();
+}
+
 TEST(TableReading, TextViewReadsWhatTextReads) {
     TempDir dir;
     Image image;
