@@ -258,6 +258,53 @@ TEST(ImportRun, DayThatIsNoNumberStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ZuzezivedOvivizuhorario.xml"));
 }
 
+// The document is read while the tables are: what is wrong with it is still told first.
+TEST(ImportRun, ABadDocumentIsToldBeforeABadSolution) {
+    ScratchFolder dir;
+    writeTables(dir.path());
+    writeSoluc(dir.path(), {{"GLA", "x", "3", "0", "MAT", "1A", "", ""}},
+               "PROF C(10); DIA C(2); HORA C(2); MARCO C(1); ASIG C(10); CODGRUPO C(10); TAREA C(12); AULA C(10)");
+    const auto document = dir.write("horario.xml", "<SERVICIO><BLOQUE_DATOS></SERVICIO>");
+    const auto run = runImport(document, dir.path());
+    EXPECT_NE(run.error.find(document.string()), std::string::npos) << run.error;
+    EXPECT_EQ(run.error.find("SOLUC"), std::string::npos) << run.error;
+    expectTablesReleased(dir.path());
+}
+
+// Rows without a day are named once the school's names are known: the examples are the first
+// distinct names in SOLUC's order, with or without the page, even when many rows share a name.
+TEST(ImportRun, UnplacedRowsAreNamedInTheirOrderWhateverTheyShare) {
+    ScratchFolder dir;
+    writeTables(dir.path());
+    writeExchangeTable(dir.path(), tables::PROFT, {{{"ABREV", "GLA"}, {"X_EMPLEADO", "1001"}},
+                                                   {{"ABREV", " GLA"}, {"X_EMPLEADO", "1002"}}});
+    std::vector<std::vector<std::string>> rows = {{"GLA", "1", "3", "0", "MAT", "1A", "", "A1"}};
+    // 120 rows that differ only in the blanks before their codes: one name.
+    for (const std::string teacher : {"GLA", " GLA"})
+        for (int a = 0; a < 10; ++a)
+            for (int g = 0; g < 6; ++g)
+                rows.push_back({teacher, "0", "1", "0", std::string(a, ' ') + "X", std::string(g, ' ') + "1A", "", ""});
+    for (int y = 0; y < 10; ++y) rows.push_back({"GLA", "0", "2", "0", "Y" + std::to_string(y), "1A", "", ""});
+    rows.push_back({"GLA", "0", "2", "0", "X", "1A", "", ""});
+    writeSoluc(dir.path(), rows);
+    const auto document = dir.write("horario.xml", schoolDocument());
+    std::vector<std::string> expected = {"X de 1A (GLA)"};
+    for (int y = 0; y < 9; ++y) expected.push_back("Y" + std::to_string(y) + " de 1A (GLA)");
+    for (const bool page : {false, true}) {
+        SCOPED_TRACE(page ? "with the page" : "without the page");
+        RecordingFrontEnd frontEnd;
+        importrun::ImportSettings settings{document, dir.path(), kFecha, {}, {}, dir.path() / "historial"};
+        if (page) settings.timetablePage = dir.path() / "horario.html";
+        const auto result = importrun::runImport(settings, frontEnd);
+        ASSERT_EQ(result.outcome, RunOutcome::Finished);
+        const auto warning = std::find_if(frontEnd.summary.warnings.begin(), frontEnd.summary.warnings.end(),
+                                          [](const run::SummaryWarning& w) { return w.kind == "sin-colocar"; });
+        ASSERT_NE(warning, frontEnd.summary.warnings.end());
+        EXPECT_EQ(warning->count, 131);
+        EXPECT_EQ(warning->examples, expected);
+    }
+}
+
 TEST(ImportRun, ResultKeepsTheInputsEncodingAndItsNodesOutsideTheRoot) {
     ScratchFolder dir;
     writeTables(dir.path(), "08:30", "Mu\xF1oz \x80");  // cp1252: ñ and the euro sign
