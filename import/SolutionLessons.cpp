@@ -12,6 +12,8 @@ namespace {
 
 namespace fields = exchange::fields;
 
+constexpr std::size_t kBlockLessons = 4096;
+
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -91,7 +93,9 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
             continue;
         }
         if (!lessons) continue;
-        readLesson(row, f, day, lessons->m_lessons.emplace_back(), scratch);
+        auto& blocks = lessons->m_blocks;
+        if (blocks.empty() || blocks.back().size() == kBlockLessons) blocks.emplace_back().reserve(kBlockLessons);
+        readLesson(row, f, day, blocks.back().emplace_back(), scratch);
         lessonGroups.push_back(group);
     }
     if (!lessons) return;
@@ -104,15 +108,15 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
     std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
     lessons->m_grouped.resize(lessonGroups.size());
     for (std::size_t i = 0; i < lessonGroups.size(); ++i)
-        lessons->m_grouped[next[lessonGroups[i]]++] = static_cast<std::uint32_t>(i);
+        lessons->m_grouped[next[lessonGroups[i]]++] = &lessons->m_blocks[i / kBlockLessons][i % kBlockLessons];
     lessons->m_groupOf = std::move(groupOf);
 }
 
 SolutionLessons::Lessons SolutionLessons::of(std::size_t teacher) const {
-    if (teacher >= m_groupOf.size() || m_grouped.empty()) return {&m_lessons, nullptr, nullptr};
+    if (teacher >= m_groupOf.size() || m_grouped.empty()) return {nullptr, nullptr};
     const std::uint32_t group = m_groupOf[teacher];
-    const std::uint32_t* base = m_grouped.data();
-    return {&m_lessons, base + m_starts[group], base + m_starts[group + 1]};
+    const Lesson* const* base = m_grouped.data();
+    return {base + m_starts[group], base + m_starts[group + 1]};
 }
 
 std::size_t UnplacedLessons::KeyHash::operator()(const UnplacedKey& key) const {

@@ -108,9 +108,8 @@ public:
     public:
         class Iterator {
         public:
-            Iterator(const std::vector<Lesson>* lessons, const std::uint32_t* place)
-                : m_lessons(lessons), m_place(place) {}
-            const Lesson& operator*() const { return (*m_lessons)[*m_place]; }
+            explicit Iterator(const Lesson* const* place) : m_place(place) {}
+            const Lesson& operator*() const { return **m_place; }
             Iterator& operator++() {
                 ++m_place;
                 return *this;
@@ -118,23 +117,20 @@ public:
             bool operator==(const Iterator& other) const { return m_place == other.m_place; }
 
         private:
-            const std::vector<Lesson>* m_lessons;
-            const std::uint32_t* m_place;
+            const Lesson* const* m_place;
         };
-        Lessons(const std::vector<Lesson>* lessons, const std::uint32_t* first, const std::uint32_t* last)
-            : m_lessons(lessons), m_first(first), m_last(last) {}
-        Iterator begin() const { return {m_lessons, m_first}; }
-        Iterator end() const { return {m_lessons, m_last}; }
+        Lessons(const Lesson* const* first, const Lesson* const* last) : m_first(first), m_last(last) {}
+        Iterator begin() const { return Iterator(m_first); }
+        Iterator end() const { return Iterator(m_last); }
         std::size_t size() const { return static_cast<std::size_t>(m_last - m_first); }
 
     private:
-        const std::vector<Lesson>* m_lessons;
-        const std::uint32_t* m_first;
-        const std::uint32_t* m_last;
+        const Lesson* const* m_first;
+        const Lesson* const* m_last;
     };
 
     // Whether any row of a known teacher was placed.
-    bool any() const { return !m_lessons.empty(); }
+    bool any() const { return !m_grouped.empty(); }
     // SOLUC's rows, deleted ones left out.
     std::int64_t rows() const { return m_rows; }
     // The placed lessons of the teacher at this place in the list the walk was given; empty when
@@ -145,8 +141,9 @@ private:
     static void walk(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally* tally,
                      SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced);
     std::int64_t m_rows = 0;
-    std::vector<Lesson> m_lessons;         // every placed lesson, in stored order
-    std::vector<std::uint32_t> m_grouped;  // places in m_lessons, one teacher's after another's
+    // Every placed lesson, in stored order, in blocks that never move once filled.
+    std::vector<std::vector<Lesson>> m_blocks;
+    std::vector<const Lesson*> m_grouped;  // one teacher's lessons after another's
     std::vector<std::uint32_t> m_starts;   // where each distinct teacher text starts in m_grouped; one more at the end
     std::vector<std::uint32_t> m_groupOf;  // each teacher's distinct text, by the teacher's place
 };
