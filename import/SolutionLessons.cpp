@@ -64,8 +64,12 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
     groups.reserve(teachers.size());
     std::vector<std::uint32_t> groupOf;
     groupOf.reserve(teachers.size());
-    for (const auto& abrev : teachers)
-        groupOf.push_back(groups.try_emplace(abrev, static_cast<std::uint32_t>(groups.size())).first->second);
+    std::vector<std::size_t> firstTeacher;  // of every group
+    for (std::size_t i = 0; i < teachers.size(); ++i) {
+        const auto [found, added] = groups.try_emplace(teachers[i], static_cast<std::uint32_t>(groups.size()));
+        if (added) firstTeacher.push_back(i);
+        groupOf.push_back(found->second);
+    }
     constexpr std::uint32_t kUnknown = ~std::uint32_t{0};
     // The group of every lesson kept. A table holds fewer rows than a number of 32 bits counts.
     std::vector<std::uint32_t> lessonGroups;
@@ -89,7 +93,7 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
         }
         const std::int32_t day = row.integer(f.dia);
         if (day == 0) {
-            unplaced(UnplacedRow(row, previous, f.asig, f.codgrupo));
+            unplaced(UnplacedRow(row, previous, firstTeacher[group], f.asig, f.codgrupo));
             continue;
         }
         if (!lessons) continue;
@@ -130,7 +134,7 @@ std::size_t UnplacedLessons::KeyHash::operator()(const UnplacedKey& key) const {
 void UnplacedLessons::add(const UnplacedRow& row) {
     ++m_count;
     if (m_keep == Keep::FirstFew && !m_complete) return;
-    UnplacedKey key{row.abrev(), row.asig(), row.codgrupo()};
+    UnplacedKey key{row.abrev(), row.asig(), row.codgrupo(), row.teacher()};
     const auto found = m_places.find(key);
     if (found != m_places.end()) {
         if (m_keep == Keep::Every) m_order.push_back(found->second);

@@ -31,15 +31,19 @@ struct Lesson {  // a SOLUC row; texts as read
 // without a day, and most of them are only counted.
 class UnplacedRow {
 public:
-    UnplacedRow(const dbf::Table::Reader& soluc, const std::string& abrev, int asigField, int codgrupoField)
-        : m_soluc(soluc), m_abrev(abrev), m_asig(asigField), m_codgrupo(codgrupoField) {}
+    UnplacedRow(const dbf::Table::Reader& soluc, const std::string& abrev, std::size_t teacher, int asigField,
+                int codgrupoField)
+        : m_soluc(soluc), m_abrev(abrev), m_teacher(teacher), m_asig(asigField), m_codgrupo(codgrupoField) {}
     const std::string& abrev() const { return m_abrev; }
+    // The place of the first teacher with this abbreviation in the list the walk was given.
+    std::size_t teacher() const { return m_teacher; }
     std::string asig() const { return m_soluc.text(m_asig); }
     std::string codgrupo() const { return m_soluc.text(m_codgrupo); }
 
 private:
     const dbf::Table::Reader& m_soluc;
     const std::string& m_abrev;
+    std::size_t m_teacher;
     int m_asig;
     int m_codgrupo;
 };
@@ -49,6 +53,7 @@ struct UnplacedKey {
     std::string abrev;
     std::string asig;
     std::string codgrupo;
+    std::size_t teacher = 0;  // as UnplacedRow::teacher
     bool operator==(const UnplacedKey&) const = default;
 };
 

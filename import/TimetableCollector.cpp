@@ -27,21 +27,28 @@ int number(std::string_view text) {
 
 TimetableCollector::TimetableCollector(SchoolNames names, bool keepLessons)
     : m_names(std::move(names)), m_keepLessons(keepLessons) {
+    if (!m_keepLessons) return;
     // The school's own class units and rooms come first, in its order, lessons or not.
     for (const auto& unit : m_names.units()) ownerIndex(m_content.groups, m_groupIndex, unit.key, &unit.name);
     for (const auto& room : m_names.rooms()) ownerIndex(m_content.rooms, m_roomIndex, room.key, &room.name);
 }
 
 void TimetableCollector::setTeachers(const std::vector<Teacher>& teachers) {
-    for (std::size_t i = 0; i < teachers.size(); ++i) {
-        const auto& teacher = teachers[i];
-        const std::string* name = m_names.teacher(teacher.xEmpleado);
-        // Without a record in the document, Horavia's abbreviation is what people know.
-        std::string shownName = name ? *name : shown(teacher.abrev);
-        if (shownName.empty()) shownName = shown(teacher.xEmpleado);
-        m_content.teachers.push_back({shown(teacher.xEmpleado), std::move(shownName)});
-        m_teacherByAbrev.try_emplace(teacher.abrev, i);
-    }
+    m_teachers = &teachers;
+    if (!m_keepLessons) return;
+    for (std::size_t i = 0; i < teachers.size(); ++i)
+        m_content.teachers.push_back({shown(teachers[i].xEmpleado), teacherName(i)});
+}
+
+std::string TimetableCollector::teacherName(std::size_t index) const {
+    if (index < m_content.teachers.size()) return m_content.teachers[index].name;
+    if (m_teachers == nullptr || index >= m_teachers->size()) return {};
+    const Teacher& teacher = (*m_teachers)[index];
+    const std::string* name = m_names.teacher(teacher.xEmpleado);
+    // Without a record in the document, Horavia's abbreviation is what people know.
+    std::string shownName = name ? *name : shown(teacher.abrev);
+    if (shownName.empty()) shownName = shown(teacher.xEmpleado);
+    return shownName;
 }
 
 void TimetableCollector::readSlots(dbf::Table& diashorast) {
@@ -75,8 +82,7 @@ std::string TimetableCollector::addUnplaced(const UnplacedKey& row, ExchangeLook
     UnplacedLesson lesson;
     const std::string& asig = row.asig;
     const std::string& codgrupo = row.codgrupo;
-    const auto teacher = m_teacherByAbrev.find(row.abrev);
-    lesson.teacher = teacher != m_teacherByAbrev.end() ? m_content.teachers[teacher->second].name : shown(row.abrev);
+    lesson.teacher = teacherName(row.teacher);
     const Assignment* assignment = lookups.assignment(asig, codgrupo);
     lesson.subject = subjectName(assignment ? assignment->clave : "", asig);
     const std::string* unit = lookups.unit(codgrupo);

@@ -25,7 +25,8 @@ public:
     // `keepLessons` false: only the names are wanted (for the warnings), not the page.
     TimetableCollector(SchoolNames names, bool keepLessons);
 
-    // The teachers of the result, in order; every one gets a timetable.
+    // The teachers of the result, in order; every one gets a timetable. They are named here
+    // only for the page; the list must outlive the collector.
     void setTeachers(const std::vector<Teacher>& teachers);
     // The rows of the grids: the distinct clock times of DIASHORAST. Times that are no hh:mm
     // are left out (the run stops on them if a lesson uses them).
@@ -45,6 +46,7 @@ public:
 
 private:
     std::string subjectName(const std::string& xMateriaomg, const std::string& asig) const;
+    std::string teacherName(std::size_t teacher) const;
     std::size_t ownerIndex(std::vector<TimetableOwner>& owners,
                            std::unordered_map<std::string, std::size_t>& index, const std::string& key,
                            const std::string* name);
@@ -52,7 +54,7 @@ private:
     SchoolNames m_names;
     bool m_keepLessons;
     TimetableContent m_content;
-    std::unordered_map<std::string, std::size_t> m_teacherByAbrev;
+    const std::vector<Teacher>* m_teachers = nullptr;
     std::unordered_map<std::string, std::size_t> m_groupIndex;
     std::unordered_map<std::string, std::size_t> m_roomIndex;
 };
