@@ -117,16 +117,22 @@ private:
     bool m_inRecord = false;
 };
 
-std::string DocumentRecord::field(std::size_t position) const {
+std::string DocumentRecord::field(std::size_t position) const { return std::string(fieldView(position)); }
+
+std::string_view DocumentRecord::fieldView(std::size_t position) const {
     if (position >= m_fieldCount) return {};
     const auto& block = m_document->m_blocks[m_block];
     if (position >= block.kept)
         throw platform::RunError("Error interno: la posición " + std::to_string(position) + " de los registros de " +
                                  block.seq + " no se ha leído del documento");
-    return std::string(m_document->value(m_firstValue + static_cast<std::uint32_t>(position)));
+    return m_document->value(m_firstValue + static_cast<std::uint32_t>(position));
 }
 
-std::string DocumentRecord::trimmed(std::size_t position) const { return text::AllTrim(field(position)); }
+std::string DocumentRecord::trimmed(std::size_t position) const { return text::AllTrim(fieldView(position)); }
+
+std::string_view DocumentRecord::trimmedView(std::size_t position) const {
+    return text::AllTrimView(fieldView(position));
+}
 
 ExchangeDocument::ExchangeDocument() = default;
 

@@ -57,6 +57,9 @@ public:
     std::string field(std::size_t position) const;
     // The same, trimmed with AllTrim.
     std::string trimmed(std::size_t position) const;
+    // The same as views into the document, valid while it lives.
+    std::string_view fieldView(std::size_t position) const;
+    std::string_view trimmedView(std::size_t position) const;
 
 private:
     friend class ExchangeDocument;

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <future>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -38,7 +39,7 @@ constexpr std::string_view kPeriodosNoEncontrado =
 constexpr std::string_view kPeriodosFile = "PERIODOS.DBF";
 
 
-std::string schoolYearOf(exchange::ExchangeDocument& document, const fs::path& file) {
+std::string schoolYearOf(const exchange::ExchangeDocument& document, const fs::path& file) {
     if (auto year = document.schoolYear()) return *year;
     throw RunError("El documento \"" + platform::pathText(file) +
                    "\" no tiene datos en /SERVICIO/BLOQUE_DATOS, de donde se toma el año "
@@ -57,14 +58,15 @@ PeriodDates readPeriod(const fs::path& file, std::int64_t& rows) {
 
 // What the run takes from the school document.
 struct SchoolDocument {
-    exchange::ExchangeDocument document;
+    std::shared_ptr<const exchange::ExchangeDocument> document;
     std::string schoolYear;
     SchoolNames names;
 };
 
 SchoolDocument readSchoolDocument(const fs::path& file) {
-    auto document = exchange::ExchangeDocument::load(file, exchange::importReading());
-    std::string schoolYear = schoolYearOf(document, file);
+    auto document = std::make_shared<exchange::ExchangeDocument>(
+        exchange::ExchangeDocument::load(file, exchange::importReading()));
+    std::string schoolYear = schoolYearOf(*document, file);
     SchoolNames names = SchoolNames::read(document);
     return {std::move(document), std::move(schoolYear), std::move(names)};
 }
@@ -187,7 +189,7 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     ResultLessons written;
     // Each teacher's group goes to a temporary file as soon as it is made; the file takes the
     // result's place only once it is whole and nothing stops the run.
-    xml::StreamWriter result(resultFile, school.document.prolog(), settings.hooks.disk);
+    xml::StreamWriter result(resultFile, school.document->prolog(), settings.hooks.disk);
     startResult(result, {fecha, school.schoolYear, teacherCount});
     appendTeacherSchedules(result, teachers, input.period, input.solution->lessons, lookups, tally, page,
                            earlier.comparable() ? &written : nullptr);

@@ -1,4 +1,4 @@
-// Reads the blocks that name things (EMPLEADOS, UNIDADES, DEPENDENCIAS, MATERIAS, ACTIVIDADES) at
+// Finds the blocks that name things (EMPLEADOS, UNIDADES, DEPENDENCIAS, MATERIAS, ACTIVIDADES) at
 // the positions the export run reads them from, so that a key found in a table or in the result
 // leads back to the record it was made from.
 #include "import/SchoolNames.h"
@@ -9,55 +9,93 @@
 namespace importrun {
 namespace {
 
-std::string utf8(const std::string& cp1252) { return text::utf8FromCp1252(cp1252); }
+std::string utf8(std::string_view cp1252) { return text::utf8FromCp1252(cp1252); }
 
 // "García López, Ana", as the export writes NOMBRE of PROFT; parts the record lacks are left out.
 std::string teacherName(const exchange::DocumentRecord& record) {
-    std::string surnames = record.trimmed(3);
-    const std::string second = record.trimmed(4);
-    if (!second.empty()) surnames += (surnames.empty() ? "" : " ") + second;
-    const std::string given = record.trimmed(5);
+    std::string surnames(record.trimmedView(3));
+    const std::string_view second = record.trimmedView(4);
+    if (!second.empty()) (surnames += (surnames.empty() ? "" : " ")) += second;
+    const std::string_view given = record.trimmedView(5);
     if (given.empty()) return surnames;
-    return surnames.empty() ? given : surnames + ", " + given;
+    return surnames.empty() ? std::string(given) : surnames + ", " + std::string(given);
 }
+
+// The name a room goes by: its own; its key, when it has no abbreviation, is the name's start.
+std::string_view roomName(const exchange::DocumentRecord& record) { return record.trimmedView(1); }
 
 }  // namespace
 
-SchoolNames SchoolNames::read(exchange::ExchangeDocument& document) {
+SchoolNames::SchoolNames() = default;
+
+SchoolNames SchoolNames::read(std::shared_ptr<const exchange::ExchangeDocument> document) {
     namespace blocks = exchange::blocks;
     SchoolNames names;
+    names.m_document = std::move(document);
+    const exchange::ExchangeDocument& kept = *names.m_document;
     // The first record of a key names it, as the export's lookups take the first row.
-    for (const auto& record : document.records(blocks::EMPLEADOS))
-        if (record.isUsed()) names.m_teachers.try_emplace(record.trimmed(0), utf8(teacherName(record)));
-    for (const auto& record : document.records(blocks::UNIDADES)) {
+    const auto add = [&](Kind kind, std::string_view key, const exchange::DocumentRecord& record) {
+        if (names.m_records[kind].try_emplace(key, Named{record, nullptr}).second &&
+            (kind == Units || kind == Rooms))
+            names.m_order[kind].push_back(key);
+    };
+    const auto records = [&](std::string_view seq, Kind kind) {
+        auto found = kept.records(seq);
+        names.m_records[kind].reserve(found.size());
+        return found;
+    };
+    for (const auto& record : records(blocks::EMPLEADOS, Teachers))
+        if (record.isUsed()) add(Teachers, record.trimmedView(0), record);
+    for (const auto& record : records(blocks::UNIDADES, Units))
+        if (record.isUsed()) add(Units, record.trimmedView(0), record);
+    for (const auto& record : records(blocks::DEPENDENCIAS, Rooms)) {
         if (!record.isUsed()) continue;
-        if (names.m_units.try_emplace(record.trimmed(0), utf8(record.trimmed(1))).second)
-            names.m_unitList.push_back({record.trimmed(0), utf8(record.trimmed(1))});
-    }
-    for (const auto& record : document.records(blocks::DEPENDENCIAS)) {
-        if (!record.isUsed()) continue;
-        const std::string name = record.trimmed(1);
         // The export gives a room without abbreviation the start of its name: Horavia's AULA.
-        std::string key = record.trimmed(0);
-        if (key.empty()) key = text::Left(name, 6);
-        if (names.m_rooms.try_emplace(key, utf8(name)).second) names.m_roomList.push_back({key, utf8(name)});
+        std::string_view key = record.trimmedView(0);
+        if (key.empty()) key = roomName(record).substr(0, 6);
+        add(Rooms, key, record);
     }
-    for (const auto& record : document.records(blocks::MATERIAS))
-        if (record.isUsed()) names.m_subjects.try_emplace(record.trimmed(1), utf8(record.trimmed(2)));
-    for (const auto& record : document.records(blocks::ACTIVIDADES))
-        if (record.isUsed()) names.m_activities.try_emplace(record.trimmed(1), utf8(record.trimmed(2)));
+    for (const auto& record : records(blocks::MATERIAS, Subjects))
+        if (record.isUsed()) add(Subjects, record.trimmedView(1), record);
+    for (const auto& record : records(blocks::ACTIVIDADES, Activities))
+        if (record.isUsed()) add(Activities, record.trimmedView(1), record);
     return names;
 }
 
-const std::string* SchoolNames::find(const Names& names, const std::string& key) {
-    const auto found = names.find(text::AllTrim(key));
-    return found == names.end() || found->second.empty() ? nullptr : &found->second;
+std::string SchoolNames::nameOf(Kind kind, const exchange::DocumentRecord& record) const {
+    switch (kind) {
+    case Teachers: return utf8(teacherName(record));
+    case Units: return utf8(record.trimmedView(1));
+    case Rooms: return utf8(roomName(record));
+    case Subjects:
+    case Activities: return utf8(record.trimmedView(2));
+    case KindCount: break;
+    }
+    return {};
 }
 
-const std::string* SchoolNames::teacher(const std::string& key) const { return find(m_teachers, key); }
-const std::string* SchoolNames::unit(const std::string& key) const { return find(m_units, key); }
-const std::string* SchoolNames::room(const std::string& key) const { return find(m_rooms, key); }
-const std::string* SchoolNames::subject(const std::string& key) const { return find(m_subjects, key); }
-const std::string* SchoolNames::activity(const std::string& key) const { return find(m_activities, key); }
+const std::string* SchoolNames::find(Kind kind, const std::string& key) const {
+    const auto found = m_records[kind].find(text::AllTrimView(key));
+    if (found == m_records[kind].end()) return nullptr;
+    const Named& named = found->second;
+    if (!named.name) named.name = std::make_unique<std::string>(nameOf(kind, named.record));
+    return named.name->empty() ? nullptr : named.name.get();
+}
+
+std::vector<SchoolNames::Entry> SchoolNames::entries(Kind kind) const {
+    std::vector<Entry> list;
+    list.reserve(m_order[kind].size());
+    for (const std::string_view key : m_order[kind])
+        list.push_back({std::string(key), nameOf(kind, m_records[kind].find(key)->second.record)});
+    return list;
+}
+
+const std::string* SchoolNames::teacher(const std::string& key) const { return find(Teachers, key); }
+const std::string* SchoolNames::unit(const std::string& key) const { return find(Units, key); }
+const std::string* SchoolNames::room(const std::string& key) const { return find(Rooms, key); }
+const std::string* SchoolNames::subject(const std::string& key) const { return find(Subjects, key); }
+const std::string* SchoolNames::activity(const std::string& key) const { return find(Activities, key); }
+std::vector<SchoolNames::Entry> SchoolNames::units() const { return entries(Units); }
+std::vector<SchoolNames::Entry> SchoolNames::rooms() const { return entries(Rooms); }
 
 }  // namespace importrun

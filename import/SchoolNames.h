@@ -5,7 +5,11 @@
 
 #include "exchange/ExchangeDocument.h"
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +17,10 @@ namespace importrun {
 
 class SchoolNames {
 public:
-    static SchoolNames read(exchange::ExchangeDocument& document);
+    SchoolNames();  // no names at all
+    // Keeps the document: the records are found by their keys now, a name is made the first
+    // time it is asked for.
+    static SchoolNames read(std::shared_ptr<const exchange::ExchangeDocument> document);
 
     // Each takes a key as the tables or the result hold it (cp1252; blanks around it do not
     // count) and gives the name in UTF-8, or nothing when the document has no such record.
@@ -29,20 +36,30 @@ public:
         std::string key;   // cp1252, trimmed
         std::string name;  // UTF-8
     };
-    const std::vector<Entry>& units() const { return m_unitList; }
-    const std::vector<Entry>& rooms() const { return m_roomList; }
+    std::vector<Entry> units() const;
+    std::vector<Entry> rooms() const;
 
 private:
-    using Names = std::unordered_map<std::string, std::string>;
-    static const std::string* find(const Names& names, const std::string& key);
+    enum Kind { Teachers, Units, Rooms, Subjects, Activities, KindCount };
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // A key, a view into the document, and the first record that has it.
+    struct Named {
+        exchange::DocumentRecord record;
+        mutable std::unique_ptr<std::string> name;  // made when first asked for
+    };
+    using Records = std::unordered_map<std::string_view, Named, ViewHash, std::equal_to<>>;
 
-    Names m_teachers;
-    Names m_units;
-    Names m_rooms;
-    Names m_subjects;
-    Names m_activities;
-    std::vector<Entry> m_unitList;
-    std::vector<Entry> m_roomList;
+    const std::string* find(Kind kind, const std::string& key) const;
+    std::string nameOf(Kind kind, const exchange::DocumentRecord& record) const;
+    std::vector<Entry> entries(Kind kind) const;
+
+    // Never moves, so that the keys' views stay good wherever the names go.
+    std::shared_ptr<const exchange::ExchangeDocument> m_document;
+    Records m_records[KindCount];
+    std::vector<std::string_view> m_order[KindCount];  // Units and Rooms: their keys in document order
 };
 
 }  // namespace importrun

@@ -17,7 +17,13 @@ std::string LTrim(std::string_view s) {
     return std::string(s);
 }
 
-std::string AllTrim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string_view AllTrimView(std::string_view s) {
+    while (!s.empty() && s.back() == kBlank) s.remove_suffix(1);
+    while (!s.empty() && s.front() == kBlank) s.remove_prefix(1);
+    return s;
+}
+
+std::string AllTrim(std::string_view s) { return std::string(AllTrimView(s)); }
 
 std::string Left(std::string_view s, std::int32_t count) {
     if (count <= 0) return {};

@@ -11,6 +11,8 @@ namespace text {
 std::string RTrim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string AllTrim(std::string_view s);
+// The same as a view into `s`.
+std::string_view AllTrimView(std::string_view s);
 std::string Left(std::string_view s, std::int32_t count);
 std::string Right(std::string_view s, std::int32_t count);
 std::string SoloMayusculas(std::string_view s);
