@@ -147,7 +147,11 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     // own; what is wrong with them matters only when SOLUC has lessons to look up.
     ExchangeLookups lookups(tables.table(exchange::tables::ASIGT), tables.table(exchange::tables::ASIGNOMT),
                             tables.table(exchange::tables::DIASHORAST), tables.table(exchange::tables::GRUPOST));
-    auto lookupsRead = meanwhile([&] { lookups.readAll(); });
+    bool lookupsReady = false;
+    auto lookupsRead = meanwhile([&] {
+        lookups.readAll();
+        lookupsReady = true;
+    });
     const auto periodos = folder.find(kPeriodosFile);
     ImportTally tally;
     FolderInput input;
@@ -155,6 +159,9 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     if (periodos) {
         try {
             input = readFolder(*periodos, tables, tally, !settings.timetablePage.empty());
+            // While the document may still be read, the lessons' keys are looked up.
+            lookupsRead.wait();
+            if (lookupsReady) lookUpLessons(*input.solution, lookups);
         } catch (...) {
             folderFailed = std::current_exception();
         }

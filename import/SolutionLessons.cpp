@@ -116,6 +116,11 @@ void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& te
     lessons->m_groupOf = std::move(groupOf);
 }
 
+void SolutionLessons::forEach(const std::function<void(Lesson&)>& visit) {
+    for (auto& block : m_blocks)
+        for (auto& lesson : block) visit(lesson);
+}
+
 SolutionLessons::Lessons SolutionLessons::of(std::size_t teacher) const {
     if (teacher >= m_groupOf.size() || m_grouped.empty()) return {nullptr, nullptr};
     const std::uint32_t group = m_groupOf[teacher];

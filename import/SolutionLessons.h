@@ -15,6 +15,9 @@
 
 namespace importrun {
 
+struct Assignment;
+struct Slot;
+
 struct Lesson {  // a SOLUC row; texts as read
     std::string dia;         // DIA as text: the start of the slot key
     std::int32_t day = 0;    // DIA as a whole number
@@ -24,6 +27,14 @@ struct Lesson {  // a SOLUC row; texts as read
     std::string codgrupo;
     std::string tarea;
     std::string aula;
+    // What the other exchange tables hold for it, once looked up; each nothing when not found.
+    struct Found {
+        const Assignment* assignment = nullptr;
+        const Slot* slot = nullptr;
+        const std::string* unit = nullptr;
+        const std::string* activity = nullptr;  // looked up only for a blank TAREA
+        bool done = false;
+    } found;
 };
 
 // A SOLUC row of a known teacher whose DIA is 0, while it is SOLUC's current row; texts as
@@ -133,6 +144,9 @@ public:
         const Lesson* const* m_first;
         const Lesson* const* m_last;
     };
+
+    // Every placed lesson, in stored order.
+    void forEach(const std::function<void(Lesson&)>& visit);
 
     // Whether any row of a known teacher was placed.
     bool any() const { return !m_grouped.empty(); }

@@ -29,6 +29,18 @@ std::string quoted(const std::string& cp1252) { return "\"" + text::utf8FromCp12
 
 std::string shown(const std::string& cp1252) { return text::utf8FromCp1252(text::AllTrim(cp1252)); }
 
+Lesson::Found lookUp(const Lesson& lesson, ExchangeLookups& lookups, std::string& slotKey) {
+    Lesson::Found found;
+    found.assignment = lookups.assignment(lesson.asig, lesson.codgrupo);
+    slotKey.assign(lesson.dia);
+    slotKey += std::to_string(lesson.hour);
+    found.slot = lookups.slot(slotKey, lesson.marco.substr(0, 1));
+    found.unit = lookups.unit(lesson.codgrupo);
+    if (isBlank(lesson.tarea)) found.activity = lookups.activity(lesson.asig);
+    found.done = true;
+    return found;
+}
+
 class ScheduleWriter {
 public:
     ScheduleWriter(xml::StreamWriter& result, const PeriodDates& period, ExchangeLookups& lookups,
@@ -59,11 +71,10 @@ private:
     }
 
     ActivityValues valuesOf(const Teacher& teacher, const Lesson& lesson) {
-        const Assignment* assignment = m_lookups.assignment(lesson.asig, lesson.codgrupo);
-        m_slotKey.assign(lesson.dia);
-        m_slotKey += std::to_string(lesson.hour);
-        const Slot* slot = m_lookups.slot(m_slotKey, lesson.marco.substr(0, 1));
-        const std::string* unit = m_lookups.unit(lesson.codgrupo);
+        const Lesson::Found found = lesson.found.done ? lesson.found : lookUp(lesson, m_lookups, m_slotKey);
+        const Assignment* assignment = found.assignment;
+        const Slot* slot = found.slot;
+        const std::string* unit = found.unit;
         noteMisses(teacher, lesson, slot != nullptr, assignment != nullptr, unit != nullptr);
         return {slot ? std::string_view(slot->dia) : "",
                 slot ? std::string_view(slot->coddiho) : "",
@@ -75,7 +86,7 @@ private:
                 m_period.end,
                 minutes(slot, true, teacher, lesson),
                 minutes(slot, false, teacher, lesson),
-                activityOf(lesson)};
+                activityOf(lesson, found)};
     }
 
     void noteMisses(const Teacher& teacher, const Lesson& lesson, bool slot, bool assignment, bool unit) {
@@ -89,11 +100,9 @@ private:
         if (!unit) m_tally.unitNotFound.add("«" + shown(lesson.codgrupo) + "»");
     }
 
-    std::string_view activityOf(const Lesson& lesson) {
+    static std::string_view activityOf(const Lesson& lesson, const Lesson::Found& found) {
         std::string_view activity = lesson.tarea;
-        if (isBlank(activity)) {
-            if (const std::string* codtarea = m_lookups.activity(lesson.asig)) activity = *codtarea;
-        }
+        if (isBlank(activity) && found.activity) activity = *found.activity;
         return isBlank(activity) ? "1" : activity;
     }
 
@@ -145,6 +154,11 @@ SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teac
     UnplacedLessons unplaced(everyUnplaced ? UnplacedLessons::Keep::Every : UnplacedLessons::Keep::FirstFew);
     auto lessons = SolutionLessons::read(soluc, abbreviationsOf(teachers), tally, [&](const UnplacedRow& row) { unplaced.add(row); });
     return {std::move(lessons), std::move(unplaced)};
+}
+
+void lookUpLessons(SolutionReading& solution, ExchangeLookups& lookups) {
+    std::string slotKey;
+    solution.lessons.forEach([&](Lesson& lesson) { lesson.found = lookUp(lesson, lookups, slotKey); });
 }
 
 void nameUnplaced(const SolutionReading& solution, ImportTables& tables, const std::vector<Teacher>& teachers,

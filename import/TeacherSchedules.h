@@ -50,6 +50,10 @@ struct SolutionReading {
 SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teachers, ImportTally& tally,
                              bool everyUnplaced);
 
+// Looks up, for every placed lesson, what the other exchange tables hold for it, once `lookups`
+// are read: so that writing the result only reads what was found.
+void lookUpLessons(SolutionReading& solution, ExchangeLookups& lookups);
+
 // Names the rows Horavia left without a day, as the school names things: the warning's examples
 // in `tally` (every row counted), and every row for `page` when it keeps its lessons.
 void nameUnplaced(const SolutionReading& solution, ImportTables& tables, const std::vector<Teacher>& teachers,
