@@ -1,7 +1,8 @@
 // The streamed save: libxml2 writes the declaration's encoding and the prolog's nodes, we write
 // the elements the way its formatted save lays them out (children indented by depth when an
 // element holds elements only; a text written as it stands, escaped as libxml2 escapes it), and
-// libxml2's encoder turns the whole into the document's encoding.
+// libxml2's encoder turns the whole into the document's encoding. Its UTF-8 encoder copies bytes
+// as they are, so a UTF-8 document's elements go to the file without it.
 #include "xml/StreamWriter.h"
 
 #include "platform/ReplacingFile.h"
@@ -17,6 +18,8 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -25,7 +28,7 @@
 namespace xml {
 namespace {
 
-constexpr std::size_t kFlushBytes = 1 << 16;
+constexpr std::size_t kFlushBytes = 1 << 18;
 // libxml2's save indents by two blanks a level, and no deeper than 30 levels.
 constexpr std::size_t kIndentBlanks = 2;
 constexpr std::size_t kDeepestIndent = 30;
@@ -65,17 +68,26 @@ void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
     for (const char c : utf8) escape(out, c);
 }
 
+// The bytes that stand for themselves in a text and in an attribute's value alike.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (unsigned b = 0x20; b < 0x80; ++b) plain[b] = b != '<' && b != '>' && b != '&' && b != '"';
+    return plain;
+}();
+
 // What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII, and
 // each run of characters that stay as they are is copied at once.
 template <typename Escape>
 void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escape) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < cp1252.size(); ++i) {
-        const char c = cp1252[i];
+    const char* const end = cp1252.data() + cp1252.size();
+    const char* plain = cp1252.data();
+    for (const char* at = plain;; ++at) {
+        while (at != end && kPlainBytes[static_cast<unsigned char>(*at)]) ++at;
+        out.append(plain, static_cast<std::size_t>(at - plain));
+        if (at == end) return;
+        plain = at + 1;
+        const char c = *at;
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x80 && c != '<' && c != '>' && c != '&' && c != '"') continue;
-        out.append(cp1252.data() + plain, i - plain);
-        plain = i + 1;
         if (b >= 0x80) {
             if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
             else out += '?';
@@ -85,7 +97,6 @@ void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escap
             escape(out, c);
         }
     }
-    out.append(cp1252.data() + plain, cp1252.size() - plain);
 }
 
 // The declaration as libxml2's save writes it for this document.
@@ -103,6 +114,16 @@ struct OpenElement {
     bool hasText = false;
 };
 
+// The bytes of a leaf that its names and depth fix, made once: the indent and the start tag up
+// to its value's quote, and the end tag with its line's end.
+struct LeafShape {
+    std::string name;       // cp1252, as given
+    std::string attribute;  // cp1252, as given
+    std::size_t depth = 0;
+    std::string start;
+    std::string end;
+};
+
 }  // namespace
 
 struct StreamWriter::Impl {
@@ -111,7 +132,9 @@ struct StreamWriter::Impl {
     platform::ReplacingFile file;
     xmlOutputBufferPtr out = nullptr;
     FirstError error;
-    std::string pending;  // UTF-8, not yet handed to the encoder
+    std::string pending;  // UTF-8, not yet handed to the encoder (or to the file)
+    // Past the prolog of a UTF-8 document: pending goes straight to the file.
+    bool direct = false;
     std::vector<OpenElement> open;
     bool inStartTag = false;
     bool rootWritten = false;
@@ -133,19 +156,18 @@ struct StreamWriter::Impl {
         return names.size() - 1;
     }
     const std::string& nameOf(std::string_view cp1252) { return names[nameIndex(cp1252)].second; }
-    // The same, looking first where the name was found the last time `slot` was used.
-    const std::string& nameOf(std::string_view cp1252, std::size_t& slot) {
-        if (slot >= names.size() || names[slot].first != cp1252) slot = nameIndex(cp1252);
-        return names[slot].second;
-    }
-    // Where leafElement() found its names last: one long document writes the same few leaves.
-    std::size_t leafName = 0;
-    std::size_t leafAttribute = 0;
+    // One long document writes the same few leaves.
+    std::vector<LeafShape> leaves;
 
+    // A failed write shows in file.failed(), which finish() looks at first.
     void flush() {
         if (pending.empty()) return;
-        ErrorScope scope(error);
-        xmlOutputBufferWrite(out, static_cast<int>(pending.size()), pending.data());
+        if (direct) {
+            file.write(pending.data(), pending.size());
+        } else {
+            ErrorScope scope(error);
+            xmlOutputBufferWrite(out, static_cast<int>(pending.size()), pending.data());
+        }
         pending.clear();
     }
 
@@ -161,17 +183,29 @@ struct StreamWriter::Impl {
         inStartTag = false;
     }
 
-    // A new child of the open element starts on a line of its own, once the parent's start tag is
-    // closed; an element that holds text takes no children.
-    void beginChild() {
-        OpenElement& parent = open.back();
+    // An element that holds text takes no children.
+    void refuseChildAfterText() const {
+        const OpenElement& parent = open.back();
         if (parent.hasText)
             throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
+    }
+
+    // A new child of the open element starts on a line of its own, once the parent's start tag is
+    // closed.
+    void startChildLine() {
         closeStartTag();
+        OpenElement& parent = open.back();
         if (!parent.hasChildren) pending += '\n';
         parent.hasChildren = true;
+    }
+
+    void beginChild() {
+        refuseChildAfterText();
+        startChildLine();
         indent(open.size());
     }
+
+    const LeafShape& leafShape(std::string_view name, std::string_view attribute);
 
     OpenElement& current(const char* what) {
         if (open.empty() || !inStartTag)
@@ -181,6 +215,24 @@ struct StreamWriter::Impl {
 
     void start(const xml::Prolog& prolog);
 };
+
+const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::string_view attribute) {
+    for (const LeafShape& shape : leaves) {
+        if (shape.depth == open.size() && shape.name == name && shape.attribute == attribute) {
+            refuseChildAfterText();
+            return shape;
+        }
+    }
+    // Checked in the order startElement() and attribute() check them.
+    const std::string& checked = nameOf(name);
+    refuseChildAfterText();
+    const std::string& checkedAttribute = nameOf(attribute);
+    LeafShape shape{std::string(name), std::string(attribute), open.size(), {}, {}};
+    shape.start.assign(kIndentBlanks * std::min(shape.depth, kDeepestIndent), ' ');
+    shape.start += '<' + checked + ' ' + checkedAttribute + "=\"";
+    shape.end = "</" + checked + ">\n";
+    return leaves.emplace_back(std::move(shape));
+}
 
 void StreamWriter::Impl::start(const xml::Prolog& prolog) {
     const xmlDoc* doc = prolog.impl().doc.get();
@@ -195,16 +247,27 @@ void StreamWriter::Impl::start(const xml::Prolog& prolog) {
     }
     if (encoder == nullptr) throw file.failure("no se puede escribir en la codificación " + encoding);
     if (out == nullptr) outOfMemory();
+    pending.reserve(2 * kFlushBytes);
     if (declared) pending += declaration(*doc, encoding);
-    if (doc == nullptr) return;
-    for (xmlNodePtr node = doc->children; node != nullptr; node = node->next) {
+    if (doc != nullptr) {
+        for (xmlNodePtr node = doc->children; node != nullptr; node = node->next) {
+            flush();
+            {
+                ErrorScope scope(error);
+                // No document is passed: never the XHTML rules, as the whole save never uses them.
+                xmlNodeDumpOutput(out, nullptr, node, 0, 1, "UTF-8");
+            }
+            pending += '\n';
+        }
+    }
+    // Another handler of UTF-8 (iconv's, under another name) keeps the encoder.
+    if (std::strcmp(encoder->name, "UTF-8") == 0) {
         flush();
         {
             ErrorScope scope(error);
-            // No document is passed: never the XHTML rules, as the whole save never uses them.
-            xmlNodeDumpOutput(out, nullptr, node, 0, 1, "UTF-8");
+            xmlOutputBufferFlush(out);
         }
-        pending += '\n';
+        direct = true;
     }
 }
 
@@ -293,26 +356,16 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
         endElement();
         return;
     }
-    const std::string& checked = w.nameOf(name, w.leafName);
-    if (w.open.back().hasText)
-        throw platform::RunError("Error interno: el elemento XML <" + w.open.back().name + "> ya tiene texto");
-    const std::string& checkedAttribute = w.nameOf(attributeName, w.leafAttribute);
-    w.beginChild();
-    w.pending += '<';
-    w.pending += checked;
-    w.pending += ' ';
-    w.pending += checkedAttribute;
-    w.pending += "=\"";
+    const LeafShape& shape = w.leafShape(name, attributeName);
+    w.startChildLine();
+    w.pending += shape.start;
     appendEscapedCp1252(w.pending, attributeValue, escapeAttributeCharacter);
-    w.pending += '"';
     if (value.empty()) {
-        w.pending += "/>\n";
+        w.pending.append("\"/>\n", 4);
     } else {
-        w.pending += '>';
+        w.pending.append("\">", 2);
         appendEscapedCp1252(w.pending, value, escapeTextCharacter);
-        w.pending += "</";
-        w.pending += checked;
-        w.pending += ">\n";
+        w.pending += shape.end;
     }
     w.maybeFlush();
 }
