@@ -68,26 +68,20 @@ void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
     for (const char c : utf8) escape(out, c);
 }
 
-// The bytes that stand for themselves in a text and in an attribute's value alike.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-    std::array<bool, 256> plain{};
-    for (unsigned b = 0x20; b < 0x80; ++b) plain[b] = b != '<' && b != '>' && b != '&' && b != '"';
-    return plain;
-}();
+// What toXmlText makes of one cp1252 byte, escaped: a cp1252 text is written byte by byte, each
+// byte through its entry, copied whole (eight bytes, the entry's size counted) without a branch.
+struct EscapedByte {
+    char bytes[8];
+    std::uint8_t size;
+};
+using EscapeTable = std::array<EscapedByte, 256>;
 
-// What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII, and
-// each run of characters that stay as they are is copied at once.
 template <typename Escape>
-void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escape) {
-    const char* const end = cp1252.data() + cp1252.size();
-    const char* plain = cp1252.data();
-    for (const char* at = plain;; ++at) {
-        while (at != end && kPlainBytes[static_cast<unsigned char>(*at)]) ++at;
-        out.append(plain, static_cast<std::size_t>(at - plain));
-        if (at == end) return;
-        plain = at + 1;
-        const char c = *at;
-        const auto b = static_cast<unsigned char>(c);
+EscapeTable escapeTable(Escape escape) {
+    EscapeTable table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        std::string out;
         if (b >= 0x80) {
             if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
             else out += '?';
@@ -96,7 +90,45 @@ void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escap
         } else {
             escape(out, c);
         }
+        out.copy(table[b].bytes, sizeof table[b].bytes);
+        table[b].size = static_cast<std::uint8_t>(out.size());
     }
+    return table;
+}
+
+const EscapeTable& textBytes() {
+    static const EscapeTable table = escapeTable(escapeTextCharacter);
+    return table;
+}
+
+const EscapeTable& attributeBytes() {
+    static const EscapeTable table = escapeTable(escapeAttributeCharacter);
+    return table;
+}
+
+// The most bytes a cp1252 text of `size` bytes takes once escaped ("&quot;"), with room for the
+// last entry's copy of eight bytes.
+constexpr std::size_t mostEscaped(std::size_t size) { return 6 * size + 8; }
+
+char* putEscaped(char* out, std::string_view cp1252, const EscapeTable& table) {
+    for (const char c : cp1252) {
+        const EscapedByte& escaped = table[static_cast<unsigned char>(c)];
+        std::memcpy(out, escaped.bytes, sizeof escaped.bytes);
+        out += escaped.size;
+    }
+    return out;
+}
+
+char* put(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+// cp1252 text, escaped, at the end of `out`.
+void appendEscapedCp1252(std::string& out, std::string_view cp1252, const EscapeTable& table) {
+    const std::size_t size = out.size();
+    out.resize(size + mostEscaped(cp1252.size()));
+    out.resize(static_cast<std::size_t>(putEscaped(out.data() + size, cp1252, table) - out.data()));
 }
 
 // The declaration as libxml2's save writes it for this document.
@@ -106,6 +138,14 @@ std::string declaration(const xmlDoc& doc, const std::string& encoding) {
     if (doc.standalone == 0) text += " standalone=\"no\"";
     if (doc.standalone == 1) text += " standalone=\"yes\"";
     return text + "?>\n";
+}
+
+// Names are short: a loop compares them sooner than a call to memcmp.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 struct OpenElement {
@@ -218,7 +258,7 @@ struct StreamWriter::Impl {
 
 const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::string_view attribute) {
     for (const LeafShape& shape : leaves) {
-        if (shape.depth == open.size() && shape.name == name && shape.attribute == attribute) {
+        if (shape.depth == open.size() && sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
             refuseChildAfterText();
             return shape;
         }
@@ -311,7 +351,7 @@ void StreamWriter::attribute(std::string_view name, std::string_view value) {
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    appendEscapedCp1252(w.pending, value, escapeAttributeCharacter);
+    appendEscapedCp1252(w.pending, value, attributeBytes());
     w.pending += '"';
 }
 
@@ -323,7 +363,7 @@ void StreamWriter::text(std::string_view value) {
     if (value.empty()) return;
     w.closeStartTag();
     element.hasText = true;
-    appendEscapedCp1252(w.pending, value, escapeTextCharacter);
+    appendEscapedCp1252(w.pending, value, textBytes());
 }
 
 void StreamWriter::endElement() {
@@ -358,15 +398,20 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
     }
     const LeafShape& shape = w.leafShape(name, attributeName);
     w.startChildLine();
-    w.pending += shape.start;
-    appendEscapedCp1252(w.pending, attributeValue, escapeAttributeCharacter);
+    std::string& pending = w.pending;
+    const std::size_t size = pending.size();
+    pending.resize(size + shape.start.size() + mostEscaped(attributeValue.size()) + mostEscaped(value.size()) +
+                   shape.end.size() + 4);
+    char* out = put(pending.data() + size, shape.start);
+    out = putEscaped(out, attributeValue, attributeBytes());
     if (value.empty()) {
-        w.pending.append("\"/>\n", 4);
+        out = put(out, "\"/>\n");
     } else {
-        w.pending.append("\">", 2);
-        appendEscapedCp1252(w.pending, value, escapeTextCharacter);
-        w.pending += shape.end;
+        out = put(out, "\">");
+        out = putEscaped(out, value, textBytes());
+        out = put(out, shape.end);
     }
+    pending.resize(static_cast<std::size_t>(out - pending.data()));
     w.maybeFlush();
 }
 

@@ -87,12 +87,19 @@ std::string utf16le(const std::string& ascii) {
     return bytes;
 }
 
+std::string everyByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
 // Every value a cp1252 text may hold that needs care: markup characters, blanks that an attribute
-// must escape, letters outside Latin-1, bytes cp1252 leaves undefined, control characters.
+// must escape, letters outside Latin-1, bytes cp1252 leaves undefined, control characters, and
+// every byte in one value.
 Element resultTree() {
     const std::vector<std::string> values = {
         "", "A & B <x> \"q\" 'a'", "tab\there", "cr\r\nlf", "Mu\xF1oz \x80 \x8E \x9F", "\x01 control", "\x81 indefinido",
-        " 2023 ",
+        " 2023 ", everyByte(),
     };
     Element root{"SERVICIO",
                  {{"modulo", "HORARIOS"}, {"fecha", "11/12/2025 10:40:00 \xC4\x81 \xE2\x82\xAC \xFF", true}},
