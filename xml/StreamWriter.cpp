@@ -18,6 +18,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -124,11 +125,44 @@ char* put(char* out, std::string_view bytes) {
     return out + bytes.size();
 }
 
+// The bytes not written yet. Room is made before bytes are put in, without being filled first.
+class PendingBytes {
+public:
+    explicit PendingBytes(std::size_t room) : m_bytes(room, '\0') {}
+    const char* data() const { return m_bytes.data(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+
+    // At least `most` bytes to put in at the end; taken() then tells where they end.
+    char* room(std::size_t most) {
+        if (m_bytes.size() - m_size < most) m_bytes.resize(std::max(2 * m_bytes.size(), m_size + most));
+        return m_bytes.data() + m_size;
+    }
+    void taken(const char* end) { m_size = static_cast<std::size_t>(end - m_bytes.data()); }
+
+    PendingBytes& operator+=(std::string_view bytes) {
+        taken(put(room(bytes.size()), bytes));
+        return *this;
+    }
+    PendingBytes& operator+=(char c) {
+        *room(1) = c;
+        ++m_size;
+        return *this;
+    }
+    void append(std::size_t count, char c) {
+        std::memset(room(count), c, count);
+        m_size += count;
+    }
+
+private:
+    std::string m_bytes;  // all of it room; the first m_size bytes pending
+    std::size_t m_size = 0;
+};
+
 // cp1252 text, escaped, at the end of `out`.
-void appendEscapedCp1252(std::string& out, std::string_view cp1252, const EscapeTable& table) {
-    const std::size_t size = out.size();
-    out.resize(size + mostEscaped(cp1252.size()));
-    out.resize(static_cast<std::size_t>(putEscaped(out.data() + size, cp1252, table) - out.data()));
+void appendEscapedCp1252(PendingBytes& out, std::string_view cp1252, const EscapeTable& table) {
+    out.taken(putEscaped(out.room(mostEscaped(cp1252.size())), cp1252, table));
 }
 
 // The declaration as libxml2's save writes it for this document.
@@ -140,10 +174,18 @@ std::string declaration(const xmlDoc& doc, const std::string& encoding) {
     return text + "?>\n";
 }
 
-// Names are short: a loop compares them sooner than a call to memcmp.
+// Names are short: eight bytes at a time, then one by one, compare them sooner than a call to
+// memcmp.
 bool sameBytes(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -159,7 +201,6 @@ struct OpenElement {
 struct LeafShape {
     std::string name;       // cp1252, as given
     std::string attribute;  // cp1252, as given
-    std::size_t depth = 0;
     std::string start;
     std::string end;
 };
@@ -172,7 +213,7 @@ struct StreamWriter::Impl {
     platform::ReplacingFile file;
     xmlOutputBufferPtr out = nullptr;
     FirstError error;
-    std::string pending;  // UTF-8, not yet handed to the encoder (or to the file)
+    PendingBytes pending{2 * kFlushBytes};  // UTF-8, not yet handed to the encoder (or to the file)
     // Past the prolog of a UTF-8 document: pending goes straight to the file.
     bool direct = false;
     std::vector<OpenElement> open;
@@ -196,8 +237,16 @@ struct StreamWriter::Impl {
         return names.size() - 1;
     }
     const std::string& nameOf(std::string_view cp1252) { return names[nameIndex(cp1252)].second; }
-    // One long document writes the same few leaves.
-    std::vector<LeafShape> leaves;
+    // The same, looking first where the name was found the last time `slot` was used.
+    const std::string& nameOf(std::string_view cp1252, std::size_t& slot) {
+        if (slot >= names.size() || !sameBytes(names[slot].first, cp1252)) slot = nameIndex(cp1252);
+        return names[slot].second;
+    }
+    // Where startElement() and attribute() found their names last.
+    std::size_t elementName = 0;
+    std::size_t attributeName = 0;
+    // One long document writes the same few leaves; they are looked for among those of their depth.
+    std::vector<std::vector<LeafShape>> leavesByDepth;
 
     // A failed write shows in file.failed(), which finish() looks at first.
     void flush() {
@@ -257,8 +306,10 @@ struct StreamWriter::Impl {
 };
 
 const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::string_view attribute) {
+    if (leavesByDepth.size() <= open.size()) leavesByDepth.resize(open.size() + 1);
+    std::vector<LeafShape>& leaves = leavesByDepth[open.size()];
     for (const LeafShape& shape : leaves) {
-        if (shape.depth == open.size() && sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
+        if (sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
             refuseChildAfterText();
             return shape;
         }
@@ -267,8 +318,8 @@ const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::strin
     const std::string& checked = nameOf(name);
     refuseChildAfterText();
     const std::string& checkedAttribute = nameOf(attribute);
-    LeafShape shape{std::string(name), std::string(attribute), open.size(), {}, {}};
-    shape.start.assign(kIndentBlanks * std::min(shape.depth, kDeepestIndent), ' ');
+    LeafShape shape{std::string(name), std::string(attribute), {}, {}};
+    shape.start.assign(kIndentBlanks * std::min(open.size(), kDeepestIndent), ' ');
     shape.start += '<' + checked + ' ' + checkedAttribute + "=\"";
     shape.end = "</" + checked + ">\n";
     return leaves.emplace_back(std::move(shape));
@@ -287,7 +338,6 @@ void StreamWriter::Impl::start(const xml::Prolog& prolog) {
     }
     if (encoder == nullptr) throw file.failure("no se puede escribir en la codificación " + encoding);
     if (out == nullptr) outOfMemory();
-    pending.reserve(2 * kFlushBytes);
     if (declared) pending += declaration(*doc, encoding);
     if (doc != nullptr) {
         for (xmlNodePtr node = doc->children; node != nullptr; node = node->next) {
@@ -321,7 +371,7 @@ StreamWriter::~StreamWriter() = default;
 
 void StreamWriter::startElement(std::string_view name) {
     Impl& w = *m_impl;
-    const std::string& checked = w.nameOf(name);
+    const std::string& checked = w.nameOf(name, w.elementName);
     if (w.open.empty()) {
         if (w.rootWritten) throw platform::RunError("Error interno: el documento XML ya tiene elemento raíz");
     } else {
@@ -340,14 +390,16 @@ void StreamWriter::attributeUtf8(std::string_view name, std::string_view utf8Val
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    appendEscaped(w.pending, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
+    std::string escaped;
+    appendEscaped(escaped, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
+    w.pending += escaped;
     w.pending += '"';
 }
 
 void StreamWriter::attribute(std::string_view name, std::string_view value) {
     Impl& w = *m_impl;
     w.current("un atributo");
-    const std::string& checked = w.nameOf(name);
+    const std::string& checked = w.nameOf(name, w.attributeName);
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
@@ -398,11 +450,9 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
     }
     const LeafShape& shape = w.leafShape(name, attributeName);
     w.startChildLine();
-    std::string& pending = w.pending;
-    const std::size_t size = pending.size();
-    pending.resize(size + shape.start.size() + mostEscaped(attributeValue.size()) + mostEscaped(value.size()) +
-                   shape.end.size() + 4);
-    char* out = put(pending.data() + size, shape.start);
+    char* out = w.pending.room(shape.start.size() + mostEscaped(attributeValue.size()) + mostEscaped(value.size()) +
+                               shape.end.size() + 4);
+    out = put(out, shape.start);
     out = putEscaped(out, attributeValue, attributeBytes());
     if (value.empty()) {
         out = put(out, "\"/>\n");
@@ -411,7 +461,7 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
         out = putEscaped(out, value, textBytes());
         out = put(out, shape.end);
     }
-    pending.resize(static_cast<std::size_t>(out - pending.data()));
+    w.pending.taken(out);
     w.maybeFlush();
 }
 
