@@ -28,18 +28,25 @@ private:
     enum class State { Text, Markup, Bang, Comment, CData, Instruction, Declaration, EndTag, StartTag };
 
     bool feedSingleBytes(std::string_view bytes, FirstError& problem);
+    bool feedDoubleBytes(std::string_view bytes, FirstError& problem);
+    const unsigned char* nextChange(const unsigned char* at, const unsigned char* end);
+    static const unsigned char* passText(const unsigned char* at, const unsigned char* end);
+    void pass(const unsigned char* from, const unsigned char* to);
     bool takeUnit(unsigned unit, FirstError& problem);
+    // The state after one more character; true once the tag has one attribute too many.
+    bool change(unsigned unit);
+    void report(FirstError& problem) const;
     void enterDeclaration();
 
     // The encoding, told by the first two bytes.
     bool m_started = false;
     std::size_t m_width = 1;
     bool m_little = true;
-    std::string m_pending;  // bytes of a unit not complete yet (and the first byte, until a second comes)
+    std::string m_pending;  // the first byte of a unit not complete yet (and of the document, until a second comes)
 
     State m_state = State::Text;
     int m_line = 1;
-    int m_column = 0;  // characters on the line so far
+    int m_column = 0;  // characters on the line so far (in a single-byte document, up to the last piece's end)
     int m_tagLine = 0, m_tagColumn = 0;
     std::string m_name;       // the start tag's name, while it is ASCII
     bool m_naming = false;

@@ -1,7 +1,8 @@
 // The streamed save: libxml2 writes the declaration's encoding and the prolog's nodes, we write
 // the elements the way its formatted save lays them out (children indented by depth when an
 // element holds elements only; a text written as it stands, escaped as libxml2 escapes it), and
-// libxml2's encoder turns the whole into the document's encoding.
+// libxml2's encoder turns the whole into the document's encoding. Its UTF-8 encoder copies bytes
+// as they are, so a UTF-8 document's elements go to the file without it.
 #include "xml/StreamWriter.h"
 
 #include "platform/ReplacingFile.h"
@@ -17,6 +18,9 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -25,7 +29,7 @@
 namespace xml {
 namespace {
 
-constexpr std::size_t kFlushBytes = 1 << 16;
+constexpr std::size_t kFlushBytes = 1 << 18;
 // libxml2's save indents by two blanks a level, and no deeper than 30 levels.
 constexpr std::size_t kIndentBlanks = 2;
 constexpr std::size_t kDeepestIndent = 30;
@@ -65,17 +69,20 @@ void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
     for (const char c : utf8) escape(out, c);
 }
 
-// What toXmlText makes of cp1252 text, escaped, in one pass: most values are plain ASCII, and
-// each run of characters that stay as they are is copied at once.
+// What toXmlText makes of one cp1252 byte, escaped: a cp1252 text is written byte by byte, each
+// byte through its entry, copied whole (eight bytes, the entry's size counted) without a branch.
+struct EscapedByte {
+    char bytes[8];
+    std::uint8_t size;
+};
+using EscapeTable = std::array<EscapedByte, 256>;
+
 template <typename Escape>
-void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escape) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < cp1252.size(); ++i) {
-        const char c = cp1252[i];
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x80 && c != '<' && c != '>' && c != '&' && c != '"') continue;
-        out.append(cp1252.data() + plain, i - plain);
-        plain = i + 1;
+EscapeTable escapeTable(Escape escape) {
+    EscapeTable table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        std::string out;
         if (b >= 0x80) {
             if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
             else out += '?';
@@ -84,8 +91,78 @@ void appendEscapedCp1252(std::string& out, std::string_view cp1252, Escape escap
         } else {
             escape(out, c);
         }
+        out.copy(table[b].bytes, sizeof table[b].bytes);
+        table[b].size = static_cast<std::uint8_t>(out.size());
     }
-    out.append(cp1252.data() + plain, cp1252.size() - plain);
+    return table;
+}
+
+const EscapeTable& textBytes() {
+    static const EscapeTable table = escapeTable(escapeTextCharacter);
+    return table;
+}
+
+const EscapeTable& attributeBytes() {
+    static const EscapeTable table = escapeTable(escapeAttributeCharacter);
+    return table;
+}
+
+// The most bytes a cp1252 text of `size` bytes takes once escaped ("&quot;"), with room for the
+// last entry's copy of eight bytes.
+constexpr std::size_t mostEscaped(std::size_t size) { return 6 * size + 8; }
+
+char* putEscaped(char* out, std::string_view cp1252, const EscapeTable& table) {
+    for (const char c : cp1252) {
+        const EscapedByte& escaped = table[static_cast<unsigned char>(c)];
+        std::memcpy(out, escaped.bytes, sizeof escaped.bytes);
+        out += escaped.size;
+    }
+    return out;
+}
+
+char* put(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+// The bytes not written yet. Room is made before bytes are put in, without being filled first.
+class PendingBytes {
+public:
+    explicit PendingBytes(std::size_t room) : m_bytes(room, '\0') {}
+    const char* data() const { return m_bytes.data(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+
+    // At least `most` bytes to put in at the end; taken() then tells where they end.
+    char* room(std::size_t most) {
+        if (m_bytes.size() - m_size < most) m_bytes.resize(std::max(2 * m_bytes.size(), m_size + most));
+        return m_bytes.data() + m_size;
+    }
+    void taken(const char* end) { m_size = static_cast<std::size_t>(end - m_bytes.data()); }
+
+    PendingBytes& operator+=(std::string_view bytes) {
+        taken(put(room(bytes.size()), bytes));
+        return *this;
+    }
+    PendingBytes& operator+=(char c) {
+        *room(1) = c;
+        ++m_size;
+        return *this;
+    }
+    void append(std::size_t count, char c) {
+        std::memset(room(count), c, count);
+        m_size += count;
+    }
+
+private:
+    std::string m_bytes;  // all of it room; the first m_size bytes pending
+    std::size_t m_size = 0;
+};
+
+// cp1252 text, escaped, at the end of `out`.
+void appendEscapedCp1252(PendingBytes& out, std::string_view cp1252, const EscapeTable& table) {
+    out.taken(putEscaped(out.room(mostEscaped(cp1252.size())), cp1252, table));
 }
 
 // The declaration as libxml2's save writes it for this document.
@@ -97,10 +174,35 @@ std::string declaration(const xmlDoc& doc, const std::string& encoding) {
     return text + "?>\n";
 }
 
+// Names are short: eight bytes at a time, then one by one, compare them sooner than a call to
+// memcmp.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 struct OpenElement {
     std::string name;  // UTF-8
     bool hasChildren = false;
     bool hasText = false;
+};
+
+// The bytes of a leaf that its names and depth fix, made once: the indent and the start tag up
+// to its value's quote, and the end tag with its line's end.
+struct LeafShape {
+    std::string name;       // cp1252, as given
+    std::string attribute;  // cp1252, as given
+    std::string start;
+    std::string end;
 };
 
 }  // namespace
@@ -111,7 +213,9 @@ struct StreamWriter::Impl {
     platform::ReplacingFile file;
     xmlOutputBufferPtr out = nullptr;
     FirstError error;
-    std::string pending;  // UTF-8, not yet handed to the encoder
+    PendingBytes pending{2 * kFlushBytes};  // UTF-8, not yet handed to the encoder (or to the file)
+    // Past the prolog of a UTF-8 document: pending goes straight to the file.
+    bool direct = false;
     std::vector<OpenElement> open;
     bool inStartTag = false;
     bool rootWritten = false;
@@ -135,17 +239,24 @@ struct StreamWriter::Impl {
     const std::string& nameOf(std::string_view cp1252) { return names[nameIndex(cp1252)].second; }
     // The same, looking first where the name was found the last time `slot` was used.
     const std::string& nameOf(std::string_view cp1252, std::size_t& slot) {
-        if (slot >= names.size() || names[slot].first != cp1252) slot = nameIndex(cp1252);
+        if (slot >= names.size() || !sameBytes(names[slot].first, cp1252)) slot = nameIndex(cp1252);
         return names[slot].second;
     }
-    // Where leafElement() found its names last: one long document writes the same few leaves.
-    std::size_t leafName = 0;
-    std::size_t leafAttribute = 0;
+    // Where startElement() and attribute() found their names last.
+    std::size_t elementName = 0;
+    std::size_t attributeName = 0;
+    // One long document writes the same few leaves; they are looked for among those of their depth.
+    std::vector<std::vector<LeafShape>> leavesByDepth;
 
+    // A failed write shows in file.failed(), which finish() looks at first.
     void flush() {
         if (pending.empty()) return;
-        ErrorScope scope(error);
-        xmlOutputBufferWrite(out, static_cast<int>(pending.size()), pending.data());
+        if (direct) {
+            file.write(pending.data(), pending.size());
+        } else {
+            ErrorScope scope(error);
+            xmlOutputBufferWrite(out, static_cast<int>(pending.size()), pending.data());
+        }
         pending.clear();
     }
 
@@ -161,17 +272,29 @@ struct StreamWriter::Impl {
         inStartTag = false;
     }
 
-    // A new child of the open element starts on a line of its own, once the parent's start tag is
-    // closed; an element that holds text takes no children.
-    void beginChild() {
-        OpenElement& parent = open.back();
+    // An element that holds text takes no children.
+    void refuseChildAfterText() const {
+        const OpenElement& parent = open.back();
         if (parent.hasText)
             throw platform::RunError("Error interno: el elemento XML <" + parent.name + "> ya tiene texto");
+    }
+
+    // A new child of the open element starts on a line of its own, once the parent's start tag is
+    // closed.
+    void startChildLine() {
         closeStartTag();
+        OpenElement& parent = open.back();
         if (!parent.hasChildren) pending += '\n';
         parent.hasChildren = true;
+    }
+
+    void beginChild() {
+        refuseChildAfterText();
+        startChildLine();
         indent(open.size());
     }
+
+    const LeafShape& leafShape(std::string_view name, std::string_view attribute);
 
     OpenElement& current(const char* what) {
         if (open.empty() || !inStartTag)
@@ -181,6 +304,26 @@ struct StreamWriter::Impl {
 
     void start(const xml::Prolog& prolog);
 };
+
+const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::string_view attribute) {
+    if (leavesByDepth.size() <= open.size()) leavesByDepth.resize(open.size() + 1);
+    std::vector<LeafShape>& leaves = leavesByDepth[open.size()];
+    for (const LeafShape& shape : leaves) {
+        if (sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
+            refuseChildAfterText();
+            return shape;
+        }
+    }
+    // Checked in the order startElement() and attribute() check them.
+    const std::string& checked = nameOf(name);
+    refuseChildAfterText();
+    const std::string& checkedAttribute = nameOf(attribute);
+    LeafShape shape{std::string(name), std::string(attribute), {}, {}};
+    shape.start.assign(kIndentBlanks * std::min(open.size(), kDeepestIndent), ' ');
+    shape.start += '<' + checked + ' ' + checkedAttribute + "=\"";
+    shape.end = "</" + checked + ">\n";
+    return leaves.emplace_back(std::move(shape));
+}
 
 void StreamWriter::Impl::start(const xml::Prolog& prolog) {
     const xmlDoc* doc = prolog.impl().doc.get();
@@ -196,15 +339,25 @@ void StreamWriter::Impl::start(const xml::Prolog& prolog) {
     if (encoder == nullptr) throw file.failure("no se puede escribir en la codificación " + encoding);
     if (out == nullptr) outOfMemory();
     if (declared) pending += declaration(*doc, encoding);
-    if (doc == nullptr) return;
-    for (xmlNodePtr node = doc->children; node != nullptr; node = node->next) {
+    if (doc != nullptr) {
+        for (xmlNodePtr node = doc->children; node != nullptr; node = node->next) {
+            flush();
+            {
+                ErrorScope scope(error);
+                // No document is passed: never the XHTML rules, as the whole save never uses them.
+                xmlNodeDumpOutput(out, nullptr, node, 0, 1, "UTF-8");
+            }
+            pending += '\n';
+        }
+    }
+    // Another handler of UTF-8 (iconv's, under another name) keeps the encoder.
+    if (std::strcmp(encoder->name, "UTF-8") == 0) {
         flush();
         {
             ErrorScope scope(error);
-            // No document is passed: never the XHTML rules, as the whole save never uses them.
-            xmlNodeDumpOutput(out, nullptr, node, 0, 1, "UTF-8");
+            xmlOutputBufferFlush(out);
         }
-        pending += '\n';
+        direct = true;
     }
 }
 
@@ -218,7 +371,7 @@ StreamWriter::~StreamWriter() = default;
 
 void StreamWriter::startElement(std::string_view name) {
     Impl& w = *m_impl;
-    const std::string& checked = w.nameOf(name);
+    const std::string& checked = w.nameOf(name, w.elementName);
     if (w.open.empty()) {
         if (w.rootWritten) throw platform::RunError("Error interno: el documento XML ya tiene elemento raíz");
     } else {
@@ -237,18 +390,20 @@ void StreamWriter::attributeUtf8(std::string_view name, std::string_view utf8Val
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    appendEscaped(w.pending, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
+    std::string escaped;
+    appendEscaped(escaped, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
+    w.pending += escaped;
     w.pending += '"';
 }
 
 void StreamWriter::attribute(std::string_view name, std::string_view value) {
     Impl& w = *m_impl;
     w.current("un atributo");
-    const std::string& checked = w.nameOf(name);
+    const std::string& checked = w.nameOf(name, w.attributeName);
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    appendEscapedCp1252(w.pending, value, escapeAttributeCharacter);
+    appendEscapedCp1252(w.pending, value, attributeBytes());
     w.pending += '"';
 }
 
@@ -260,7 +415,7 @@ void StreamWriter::text(std::string_view value) {
     if (value.empty()) return;
     w.closeStartTag();
     element.hasText = true;
-    appendEscapedCp1252(w.pending, value, escapeTextCharacter);
+    appendEscapedCp1252(w.pending, value, textBytes());
 }
 
 void StreamWriter::endElement() {
@@ -293,27 +448,20 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
         endElement();
         return;
     }
-    const std::string& checked = w.nameOf(name, w.leafName);
-    if (w.open.back().hasText)
-        throw platform::RunError("Error interno: el elemento XML <" + w.open.back().name + "> ya tiene texto");
-    const std::string& checkedAttribute = w.nameOf(attributeName, w.leafAttribute);
-    w.beginChild();
-    w.pending += '<';
-    w.pending += checked;
-    w.pending += ' ';
-    w.pending += checkedAttribute;
-    w.pending += "=\"";
-    appendEscapedCp1252(w.pending, attributeValue, escapeAttributeCharacter);
-    w.pending += '"';
+    const LeafShape& shape = w.leafShape(name, attributeName);
+    w.startChildLine();
+    char* out = w.pending.room(shape.start.size() + mostEscaped(attributeValue.size()) + mostEscaped(value.size()) +
+                               shape.end.size() + 4);
+    out = put(out, shape.start);
+    out = putEscaped(out, attributeValue, attributeBytes());
     if (value.empty()) {
-        w.pending += "/>\n";
+        out = put(out, "\"/>\n");
     } else {
-        w.pending += '>';
-        appendEscapedCp1252(w.pending, value, escapeTextCharacter);
-        w.pending += "</";
-        w.pending += checked;
-        w.pending += ">\n";
+        out = put(out, "\">");
+        out = putEscaped(out, value, textBytes());
+        out = put(out, shape.end);
     }
+    w.pending.taken(out);
     w.maybeFlush();
 }
 

@@ -87,12 +87,19 @@ std::string utf16le(const std::string& ascii) {
     return bytes;
 }
 
+std::string everyByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
 // Every value a cp1252 text may hold that needs care: markup characters, blanks that an attribute
-// must escape, letters outside Latin-1, bytes cp1252 leaves undefined, control characters.
+// must escape, letters outside Latin-1, bytes cp1252 leaves undefined, control characters, and
+// every byte in one value.
 Element resultTree() {
     const std::vector<std::string> values = {
         "", "A & B <x> \"q\" 'a'", "tab\there", "cr\r\nlf", "Mu\xF1oz \x80 \x8E \x9F", "\x01 control", "\x81 indefinido",
-        " 2023 ",
+        " 2023 ", everyByte(),
     };
     Element root{"SERVICIO",
                  {{"modulo", "HORARIOS"}, {"fecha", "11/12/2025 10:40:00 \xC4\x81 \xE2\x82\xAC \xFF", true}},
@@ -143,6 +150,37 @@ TEST(StreamWriter, WritesTheBytesOfTheWholeSaveForEveryPrologAndEncoding) {
     }
 }
 
+// Far more than one write's worth of leaves, at two depths and under two pairs of names in turn,
+// so that every leaf's fixed bytes are found again after others and the file is written in many
+// pieces: the same bytes as the whole save, through the encoder and past it.
+TEST(StreamWriter, ALongRunOfLeavesGivesTheBytesOfTheWholeSave) {
+    Element data{"BLOQUE_DATOS", {}, "", {}};
+    for (int g = 0; g < 400; ++g) {
+        Element group{"grupo_datos", {{"seq", "HORARIO_" + std::to_string(g)}}, "", {}};
+        Element inner{"grupo_datos", {{"seq", "ACTIVIDAD"}}, "", {}};
+        for (int i = 0; i < 20; ++i) {
+            const std::string n = std::to_string(g * 20 + i);
+            group.children.push_back({"dato", {{"nombre_dato", "X_" + n}}, i % 3 == 0 ? "" : "Mu\xF1oz & " + n, {}});
+            inner.children.push_back({i % 2 == 0 ? "dato" : "valor", {{i % 2 == 0 ? "nombre_dato" : "clave", n}}, n, {}});
+        }
+        group.children.push_back(std::move(inner));
+        data.children.push_back(std::move(group));
+    }
+    const Element root{"SERVICIO", {{"modulo", "HORARIOS"}}, "", {std::move(data)}};
+    const char* const prologs[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- antes -->\n<a/>\n<!-- despu\xC3\xA9s -->\n",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<!-- a\xF1o -->\n<a/>",
+    };
+    ScratchFolder dir;
+    for (const char* prolog : prologs) {
+        SCOPED_TRACE(prolog);
+        const auto input = dir.write("in.xml", prolog);
+        const std::string whole = savedWhole(input, root, dir.path() / "whole.xml");
+        ASSERT_GT(whole.size(), 600000u);  // several of the writer's writes
+        EXPECT_TRUE(savedStreamed(input, root, dir.path() / "leaves.xml", true) == whole);
+    }
+}
+
 TEST(StreamWriter, AnElementWithoutContentIsClosedInItsStartTag) {
     ScratchFolder dir;
     const auto input = dir.write("in.xml", "<a/>");
@@ -184,6 +222,23 @@ TEST(StreamWriter, MisuseIsAnInternalErrorNotABrokenFile) {
         {"unfinished", [](xml::StreamWriter& w) { w.startElement("a"); w.finish(); },
          "Error interno: el documento XML no está terminado"},
         {"bad name", [](xml::StreamWriter& w) { w.startElement("1a"); }, "Error interno: \"1a\" no es un nombre XML válido"},
+        {"leaf after text, its names written before at that depth",
+         [](xml::StreamWriter& w) {
+             w.startElement("a");
+             w.startElement("b");
+             w.leafElement("dato", "nombre_dato", "v", "x");
+             w.endElement();
+             w.startElement("c");
+             w.text("x");
+             w.leafElement("dato", "nombre_dato", "v", "x");
+         },
+         "Error interno: el elemento XML <c> ya tiene texto"},
+        {"leaf after text, with a bad attribute name",
+         [](xml::StreamWriter& w) { w.startElement("a"); w.text("x"); w.leafElement("dato", "1n", "v", ""); },
+         "Error interno: el elemento XML <a> ya tiene texto"},
+        {"leaf with a bad attribute name",
+         [](xml::StreamWriter& w) { w.startElement("a"); w.leafElement("dato", "1n", "v", ""); },
+         "Error interno: \"1n\" no es un nombre XML válido"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

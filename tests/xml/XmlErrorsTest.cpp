@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -159,6 +160,61 @@ TEST(XmlDocument, TheAttributeLimitPlacesATagAcrossPiecesByLineAndCharacter) {
         void closed(std::string_view, const std::string&) override {}
     } nothing;
     EXPECT_EQ(errorOf([&] { xml::streamElements(file, nothing); }), expected);
+}
+
+// Where the scan's 64 KiB pieces meet inside the markup most documents are made of (end tags,
+// start tags without attributes), inside a character, or just after a '<', the tag with too many
+// attributes that follows is still found and placed by line and character; markup that only
+// opens like such a tag ("<!--x>") hides the tag inside it.
+TEST(XmlDocument, TheAttributeLimitReadsPlainMarkupAcrossPieces) {
+    constexpr std::size_t kPiece = 65536;
+    std::string bigTag = "<grupo_datos";
+    for (int i = 0; i <= 1000; ++i) bigTag += " a" + std::to_string(i) + "='v'";
+    bigTag += "/>";
+    struct Case {
+        const char* name;
+        std::string before;  // its byte `cut` is the first of the second piece
+        std::size_t cut;
+        std::string after;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"an end tag", "<dato>x</dato>", 9, "<dato>Pe\xC3\xB1" "a</dato>" + bigTag, true},
+        {"a start tag's name", "<dato>x</dato>", 2, "<dato>" + bigTag + "</dato>", true},
+        {"a start tag's '>'", "<grupo_datos>", 12, bigTag + "</grupo_datos>", true},
+        {"a two-byte character", "<dato>Pe\xC3\xB1" "a</dato>", 9, bigTag, true},
+        {"a three-byte character before the tag", "<dato>\xE2\x82\xAC</dato>", 7, bigTag, true},
+        {"the tag's '<'", "<dato>x</dato>" + bigTag, 14, "", true},
+        {"the line before the tag", "<dato>x</dato>\n", 14, "<dato>y</dato>" + bigTag, true},
+        {"a comment opened like a tag", "<!--x> " + bigTag + " -->", 3, "<dato>x</dato>", false},
+        {"a comment after text", "x<!--y> " + bigTag + " -->", 20, "", false},
+    };
+    ScratchFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A line of text long enough to reach from one piece into the next, then the case.
+        const std::string head = "<SERVICIO>\n<dato>a\xC3\xB1o</dato>\n";
+        std::string content = head + std::string(kPiece - head.size() - c.cut, 'x') + c.before + c.after + "\n</SERVICIO>\n";
+        ASSERT_EQ(content.substr(kPiece - c.cut, c.before.size()), c.before);
+        const auto file = dir.write("pieces.xml", content);
+        const std::size_t tagAt = content.find("<grupo_datos ");
+        const std::string line = content.substr(0, tagAt).substr(content.rfind('\n', tagAt) + 1);
+        int characters = 1;  // the '<' itself
+        for (const char byte : line) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        const long lineNumber = 1 + std::count(content.begin(), content.begin() + static_cast<long>(tagAt), '\n');
+        for (const auto& reader : xmltest::readers()) {
+            SCOPED_TRACE(reader.name);
+            if (!c.refused) {
+                EXPECT_NO_THROW(reader.read(file));
+                continue;
+            }
+            EXPECT_EQ(errorOf([&] { reader.read(file); }),
+                      "El archivo XML " + file.string() + " no es válido (línea " + std::to_string(lineNumber) +
+                          ", columna " + std::to_string(characters) +
+                          "): el elemento <grupo_datos> tiene más de 1000 atributos, y un documento de intercambio "
+                          "tiene unos pocos");
+        }
+    }
 }
 
 }  // namespace
