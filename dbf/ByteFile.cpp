@@ -60,6 +60,13 @@ std::string ByteFile::read(std::uint64_t offset, std::size_t size) const {
     return bytes;
 }
 
+std::size_t ByteFile::readAt(std::uint64_t offset, char* data, std::size_t size) const {
+    std::size_t done = 0;
+    if (const platform::Error error = m_file.read(offset, data, size, done))
+        throw failure("No se puede leer el archivo ", m_path, error);
+    return done;
+}
+
 void ByteFile::readInto(std::uint64_t offset, std::size_t size, std::string& bytes) const {
     bytes.resize(size);
     std::size_t done = 0;

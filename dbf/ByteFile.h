@@ -52,6 +52,9 @@ public:
     // Up to `size` bytes from `offset`; fewer at the end of the file.
     std::string read(std::uint64_t offset, std::size_t size) const;
     // The same into `bytes`, whose memory is used again.
+    // Up to `size` bytes at `offset` into `data`; how many (fewer where the file ends). Safe to
+    // call from several threads at once.
+    std::size_t readAt(std::uint64_t offset, char* data, std::size_t size) const;
     void readInto(std::uint64_t offset, std::size_t size, std::string& bytes) const;
     void write(std::uint64_t offset, std::string_view bytes);
     void truncate(std::uint64_t size);

@@ -58,22 +58,24 @@ const char* RecordStore::record(std::size_t number) const {
 }
 
 const char* RecordStore::storedRecord(std::size_t number) const {
-    const std::size_t inWindow = m_window.size() / recordLength();
-    if (number < m_windowFirst || number >= m_windowFirst + inWindow) {
+    if (number < m_windowFirst || number >= m_windowFirst + m_windowRecords) {
         const std::size_t count =
             std::min(std::max<std::size_t>(1, kWindowBytes / recordLength()), m_stored - number);
         // The window's memory serves every window: a table of millions of rows is walked without
         // a new megabyte for each.
+        m_windowRecords = 0;
+        m_window.resize(std::max(m_window.size(), count * recordLength()));
+        readStored(number, count, m_window.data());
         m_windowFirst = number;
-        m_window.clear();
-        m_file.readInto(start(number), count * recordLength(), m_window);
-        if (m_window.size() != count * recordLength()) {
-            m_window.clear();
-            throw platform::RunError("No se puede leer el registro " + std::to_string(number + 1) +
-                           " de la tabla " + name() + ": el archivo ha cambiado mientras se usaba.");
-        }
+        m_windowRecords = count;
     }
     return m_window.data() + (number - m_windowFirst) * recordLength();
+}
+
+void RecordStore::readStored(std::size_t first, std::size_t count, char* into) const {
+    if (m_file.readAt(start(first), into, count * recordLength()) != count * recordLength())
+        throw platform::RunError("No se puede leer el registro " + std::to_string(first + 1) +
+                       " de la tabla " + name() + ": el archivo ha cambiado mientras se usaba.");
 }
 
 void RecordStore::startWriting() {
@@ -189,6 +191,7 @@ void RecordStore::close() {
     m_file.close();
     m_pending = std::string();
     m_window = std::string();
+    m_windowRecords = 0;
 }
 
 }  // namespace dbf

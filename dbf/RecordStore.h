@@ -35,6 +35,13 @@ public:
     const char* record(std::size_t number) const;
     bool deleted(std::size_t number) const { return record(number)[0] == kDeletedRecord; }
 
+    // The records of the file (appended ones not yet stored left out).
+    std::size_t storedRecords() const { return m_stored; }
+    // Reads `count` stored records from `first` into `into`, which has room for them: for a
+    // reader with a window of its own. Several threads may read at once. Throws as record() does
+    // when the file no longer holds them.
+    void readStored(std::size_t first, std::size_t count, char* into) const;
+
     // Takes the exclusive lock writing needs; throws when the table cannot be written.
     void startWriting();
     // A new record at the end. When the unstored rows pass a few megabytes they are stored. A
@@ -66,8 +73,9 @@ private:
     std::uint64_t m_fileEnd = 0;
     bool m_writing = false;
     // Stored records, read from the file a window at a time.
-    mutable std::string m_window;
+    mutable std::string m_window;             // room for the largest window read so far
     mutable std::size_t m_windowFirst = 0;
+    mutable std::size_t m_windowRecords = 0;  // records in the window now
 };
 
 }  // namespace dbf

@@ -149,10 +149,11 @@ private:
     struct Impl;
 
 public:
-    // A pass over the live rows in stored order with a position of its own, for one walk over a
-    // large table: the table's current row stays where it is, and the filter is left aside.
-    // Fields read as the table's do, with the same errors (naming the reader's record). Valid
-    // while the table is open and nothing is written to it.
+    // A pass over the live rows in stored order with a position and a window of its own, for one
+    // walk over a large table: the table's current row stays where it is, and the filter is left
+    // aside. Fields read as the table's do, with the same errors (naming the reader's record).
+    // Valid while the table is open and nothing is written to it; readers of the same table may
+    // walk on several threads at once, the table itself untouched meanwhile.
     class Reader {
     public:
         // To the next live row (the first, on the first call); false past the last.
@@ -163,14 +164,22 @@ public:
 
     private:
         friend class Table;
-        explicit Reader(const Impl& table) : m_table(&table) {}
+        Reader(const Impl& table, std::size_t first, std::size_t end) : m_table(&table), m_next(first), m_end(end) {}
+        const char* rowOf(std::size_t record);
         std::string_view raw(int field) const;
         const Impl* m_table;
-        std::size_t m_next = 0;    // the record next() looks at first
-        std::size_t m_record = 0;  // the current one, once next() has found it
-        bool m_onRow = false;
+        std::size_t m_next;        // the record next() looks at first
+        std::size_t m_end;         // where the walk ends
+        std::size_t m_record = 0;  // the current one, while m_row is set
+        const char* m_row = nullptr;
+        std::vector<char> m_window;  // records read from the file, from m_windowFirst
+        std::size_t m_windowFirst = 0;
+        std::size_t m_windowRecords = 0;
     };
+    // Every record of the table, or those from `first` up to `end` (record numbers from 0; one
+    // past the last is the table's recordCount()).
     Reader reader() const;
+    Reader reader(std::size_t first, std::size_t end) const;
 
     // Finds the first row, in stored order, whose fields equal the values exactly (texts as
     // read, case counts). `fields` lists names separated by ';'. Makes it current; false when

@@ -10,6 +10,11 @@
 #include "text/Cp1252.h"
 
 namespace dbf {
+namespace {
+
+constexpr std::size_t kReaderWindowBytes = 1 << 20;
+
+}  // namespace
 
 std::string Table::Impl::where(const Field& field, std::size_t recordNumber) const {
     return "Tabla " + name() + ", registro " + std::to_string(recordNumber) +
@@ -112,36 +117,58 @@ double Table::number(int field) const {
     return t.checked(field, readNumber(t.fieldAt(field), t.storage, *raw), "número");
 }
 
-Table::Reader Table::reader() const { return Reader(impl()); }
+Table::Reader Table::reader() const { return reader(0, impl().store.records()); }
+
+Table::Reader Table::reader(std::size_t first, std::size_t end) const {
+    const Impl& t = impl();
+    return Reader(t, first, std::min(end, t.store.records()));
+}
+
+const char* Table::Reader::rowOf(std::size_t record) {
+    const RecordStore& store = m_table->store;
+    // Rows appended and not yet stored are only in memory.
+    if (record >= store.storedRecords()) return store.record(record);
+    const std::size_t length = store.recordLength();
+    if (record < m_windowFirst || record >= m_windowFirst + m_windowRecords) {
+        const std::size_t count = std::min(std::max<std::size_t>(1, kReaderWindowBytes / length),
+                                           std::min(m_end, store.storedRecords()) - record);
+        m_windowRecords = 0;
+        if (m_window.size() < count * length) m_window.resize(count * length);
+        store.readStored(record, count, m_window.data());
+        m_windowFirst = record;
+        m_windowRecords = count;
+    }
+    return m_window.data() + (record - m_windowFirst) * length;
+}
 
 bool Table::Reader::next() {
-    const RecordStore& store = m_table->store;
-    while (m_next < store.records()) {
+    while (m_next < m_end) {
         const std::size_t record = m_next++;
-        if (!store.deleted(record)) {
+        const char* row = rowOf(record);
+        if (row[0] != kDeletedRecord) {
             m_record = record;
-            m_onRow = true;
+            m_row = row;
             return true;
         }
     }
-    m_onRow = false;
+    m_row = nullptr;
     return false;
 }
 
 std::string_view Table::Reader::raw(int field) const {
     const Field& f = m_table->fieldAt(field);
-    if (!m_onRow) return {};
-    return Impl::raw(m_table->store.record(m_record), f);
+    if (m_row == nullptr) return {};
+    return Impl::raw(m_row, f);
 }
 
 std::string Table::Reader::text(int field) const {
     const std::string_view bytes = raw(field);
-    return m_onRow ? readText(m_table->fieldAt(field), m_table->storage, bytes) : std::string();
+    return m_row ? readText(m_table->fieldAt(field), m_table->storage, bytes) : std::string();
 }
 
 std::string_view Table::Reader::textView(int field, std::string& scratch) const {
     const std::string_view bytes = raw(field);
-    if (!m_onRow) return {};
+    if (!m_row) return {};
     const Field& f = m_table->fieldAt(field);
     if (const auto inPlace = textInPlace(f, m_table->storage, bytes)) return *inPlace;
     scratch = readText(f, m_table->storage, bytes);
@@ -150,7 +177,7 @@ std::string_view Table::Reader::textView(int field, std::string& scratch) const 
 
 std::int32_t Table::Reader::integer(int field) const {
     const std::string_view bytes = raw(field);
-    if (!m_onRow) return 0;
+    if (!m_row) return 0;
     return m_table->checkedAt(field, readInteger(m_table->fieldAt(field), m_table->storage, bytes), "número entero",
                               m_record + 1, bytes);
 }

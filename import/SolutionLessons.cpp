@@ -5,7 +5,10 @@
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
+#include <exception>
+#include <future>
 #include <string_view>
+#include <system_error>
 
 namespace importrun {
 namespace {
@@ -19,9 +22,11 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+}  // namespace
+
 // SOLUC's fields by their place, found once for all its rows.
-struct SolucFields {
-    explicit SolucFields(const dbf::Table& soluc)
+struct SolutionLessons::Fields {
+    explicit Fields(const dbf::Table& soluc)
         : prof(soluc.fieldIndex(fields::PROF)), dia(soluc.fieldIndex(fields::DIA)), hora(soluc.fieldIndex(fields::HORA)),
           marco(soluc.fieldIndex(fields::MARCO)), asig(soluc.fieldIndex(fields::ASIG)),
           codgrupo(soluc.fieldIndex(fields::CODGRUPO)), tarea(soluc.fieldIndex(fields::TAREA)),
@@ -29,91 +34,153 @@ struct SolucFields {
     int prof, dia, hora, marco, asig, codgrupo, tarea, aula;
 };
 
-void readLesson(const dbf::Table::Reader& soluc, const SolucFields& f, std::int32_t day, Lesson& lesson,
-                std::string& scratch) {
-    lesson.day = day;
-    lesson.dia = soluc.textView(f.dia, scratch);
-    lesson.hour = soluc.integer(f.hora);
-    lesson.marco = soluc.textView(f.marco, scratch);
-    lesson.asig = soluc.textView(f.asig, scratch);
-    lesson.codgrupo = soluc.textView(f.codgrupo, scratch);
-    lesson.tarea = soluc.textView(f.tarea, scratch);
-    lesson.aula = soluc.textView(f.aula, scratch);
-}
+// Each distinct teacher text gets a number, its group: the lessons of a group are the lessons of
+// every teacher with that text.
+struct SolutionLessons::Groups {
+    explicit Groups(const std::vector<std::string>& teachers) {
+        byText.reserve(teachers.size());
+        groupOf.reserve(teachers.size());
+        for (std::size_t i = 0; i < teachers.size(); ++i) {
+            const auto [found, added] = byText.try_emplace(teachers[i], static_cast<std::uint32_t>(byText.size()));
+            if (added) firstTeacher.push_back(i);
+            groupOf.push_back(found->second);
+        }
+    }
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> byText;
+    std::vector<std::uint32_t> groupOf;     // by the teacher's place in the list
+    std::vector<std::size_t> firstTeacher;  // by group: the place of its first teacher
+};
+
+// What a walk over some of SOLUC's records keeps.
+struct SolutionLessons::Part {
+    std::vector<std::vector<Lesson>> blocks;  // the placed lessons, in blocks that never move
+    std::vector<std::uint32_t> groups;        // the group of every lesson, in the same order
+    std::int64_t rows = 0;
+};
+
+namespace {
+
+constexpr std::uint32_t kUnknown = ~std::uint32_t{0};
 
 }  // namespace
 
+void SolutionLessons::walk(dbf::Table::Reader& rows, const Fields& f, const Groups& groups, LeftOut* unknown,
+                           Part* part, const std::function<void(const UnplacedRow&)>& unplaced) {
+    // A row is looked up once for a run of rows of the same text, as a solution may list a
+    // teacher's rows one after another.
+    std::string previous;
+    bool anyPrevious = false;
+    std::uint32_t group = kUnknown;
+    std::string scratch;
+    while (rows.next()) {
+        if (part) ++part->rows;
+        const std::string_view abrev = rows.textView(f.prof, scratch);
+        if (!anyPrevious || abrev != previous) {
+            previous.assign(abrev);
+            anyPrevious = true;
+            const auto found = groups.byText.find(abrev);
+            group = found == groups.byText.end() ? kUnknown : found->second;
+        }
+        if (group == kUnknown) {
+            if (unknown) unknown->add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
+            continue;
+        }
+        const std::int32_t day = rows.integer(f.dia);
+        if (day == 0) {
+            unplaced(UnplacedRow(rows, previous, groups.firstTeacher[group], f.asig, f.codgrupo));
+            continue;
+        }
+        if (!part) continue;
+        auto& blocks = part->blocks;
+        if (blocks.empty() || blocks.back().size() == kBlockLessons) blocks.emplace_back().reserve(kBlockLessons);
+        Lesson& lesson = blocks.back().emplace_back();
+        lesson.day = day;
+        lesson.dia = rows.textView(f.dia, scratch);
+        lesson.hour = rows.integer(f.hora);
+        lesson.marco = rows.textView(f.marco, scratch);
+        lesson.asig = rows.textView(f.asig, scratch);
+        lesson.codgrupo = rows.textView(f.codgrupo, scratch);
+        lesson.tarea = rows.textView(f.tarea, scratch);
+        lesson.aula = rows.textView(f.aula, scratch);
+        part->groups.push_back(group);
+    }
+}
+
+void SolutionLessons::keep(std::vector<Part>& parts, Groups& groups) {
+    std::vector<const Lesson*> lessons;
+    std::vector<std::uint32_t> lessonGroups;
+    for (auto& part : parts) {
+        m_rows += part.rows;
+        for (auto& block : part.blocks) {
+            for (const auto& lesson : block) lessons.push_back(&lesson);
+            m_blocks.push_back(std::move(block));  // its lessons stay where they are
+        }
+        lessonGroups.insert(lessonGroups.end(), part.groups.begin(), part.groups.end());
+    }
+    // Every teacher's lessons together, in stored order: counted, then placed.
+    m_starts.assign(groups.byText.size() + 1, 0);
+    for (const std::uint32_t g : lessonGroups) ++m_starts[g + 1];
+    for (std::size_t g = 1; g < m_starts.size(); ++g) m_starts[g] += m_starts[g - 1];
+    std::vector<std::uint32_t> next(m_starts.begin(), m_starts.end() - 1);
+    m_grouped.resize(lessons.size());
+    for (std::size_t i = 0; i < lessons.size(); ++i) m_grouped[next[lessonGroups[i]]++] = lessons[i];
+    m_groupOf = std::move(groups.groupOf);
+}
+
 SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
                                       const std::function<void(const UnplacedRow&)>& unplaced) {
+    const Fields f(soluc);
+    Groups groups(teachers);
+    std::vector<Part> parts(1);
+    auto rows = soluc.reader();
+    walk(rows, f, groups, &tally.unknownTeacher, &parts[0], unplaced);
     SolutionLessons lessons;
-    walk(soluc, teachers, &tally, &lessons, unplaced);
+    lessons.keep(parts, groups);
+    return lessons;
+}
+
+SolutionLessons SolutionLessons::readInHalves(dbf::Table& soluc, const std::vector<std::string>& teachers,
+                                              ImportTally& tally, UnplacedLessons& unplaced) {
+    const Fields f(soluc);
+    Groups groups(teachers);
+    const auto records = static_cast<std::size_t>(soluc.recordCount());
+    std::vector<Part> parts(2);
+    LeftOut laterUnknown;
+    UnplacedLessons laterUnplaced(unplaced.keep());
+    auto first = soluc.reader(0, records / 2);
+    auto second = soluc.reader(records / 2, records);
+    const auto walkSecond = [&] {
+        walk(second, f, groups, &laterUnknown, &parts[1], [&](const UnplacedRow& row) { laterUnplaced.add(row); });
+    };
+    std::future<void> later;
+    try {
+        later = std::async(std::launch::async, walkSecond);
+    } catch (const std::system_error&) {
+        later = std::async(std::launch::deferred, walkSecond);  // no thread to be had: one after the other
+    }
+    std::exception_ptr failed;
+    try {
+        walk(first, f, groups, &tally.unknownTeacher, &parts[0], [&](const UnplacedRow& row) { unplaced.add(row); });
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    // What is wrong earlier in the table is told first.
+    later.wait();
+    if (failed) std::rethrow_exception(failed);
+    later.get();
+    tally.unknownTeacher.append(laterUnknown);
+    unplaced.append(std::move(laterUnplaced));
+    SolutionLessons lessons;
+    lessons.keep(parts, groups);
     return lessons;
 }
 
 void SolutionLessons::readUnplaced(dbf::Table& soluc, const std::vector<std::string>& teachers,
                                    const std::function<void(const UnplacedRow&)>& unplaced) {
-    walk(soluc, teachers, nullptr, nullptr, unplaced);
-}
-
-void SolutionLessons::walk(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally* tally,
-                           SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced) {
-    const SolucFields f(soluc);
-    // Each distinct teacher text gets a number; a row is looked up once for a run of rows of
-    // the same text, as a solution may list a teacher's rows one after another.
-    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> groups;
-    groups.reserve(teachers.size());
-    std::vector<std::uint32_t> groupOf;
-    groupOf.reserve(teachers.size());
-    std::vector<std::size_t> firstTeacher;  // of every group
-    for (std::size_t i = 0; i < teachers.size(); ++i) {
-        const auto [found, added] = groups.try_emplace(teachers[i], static_cast<std::uint32_t>(groups.size()));
-        if (added) firstTeacher.push_back(i);
-        groupOf.push_back(found->second);
-    }
-    constexpr std::uint32_t kUnknown = ~std::uint32_t{0};
-    // The group of every lesson kept. A table holds fewer rows than a number of 32 bits counts.
-    std::vector<std::uint32_t> lessonGroups;
-    std::string previous;
-    bool anyPrevious = false;
-    std::uint32_t group = kUnknown;
-    std::string scratch;
-    std::int64_t rows = 0;
-    for (auto row = soluc.reader(); row.next();) {
-        ++rows;
-        const std::string_view abrev = row.textView(f.prof, scratch);
-        if (!anyPrevious || abrev != previous) {
-            previous.assign(abrev);
-            anyPrevious = true;
-            const auto found = groups.find(abrev);
-            group = found == groups.end() ? kUnknown : found->second;
-        }
-        if (group == kUnknown) {
-            if (tally) tally->unknownTeacher.add("«" + text::utf8FromCp1252(text::AllTrim(previous)) + "»");
-            continue;
-        }
-        const std::int32_t day = row.integer(f.dia);
-        if (day == 0) {
-            unplaced(UnplacedRow(row, previous, firstTeacher[group], f.asig, f.codgrupo));
-            continue;
-        }
-        if (!lessons) continue;
-        auto& blocks = lessons->m_blocks;
-        if (blocks.empty() || blocks.back().size() == kBlockLessons) blocks.emplace_back().reserve(kBlockLessons);
-        readLesson(row, f, day, blocks.back().emplace_back(), scratch);
-        lessonGroups.push_back(group);
-    }
-    if (!lessons) return;
-    lessons->m_rows = rows;
-    // Every teacher's lessons together, in stored order: counted, then placed.
-    std::vector<std::uint32_t>& starts = lessons->m_starts;
-    starts.assign(groups.size() + 1, 0);
-    for (const std::uint32_t g : lessonGroups) ++starts[g + 1];
-    for (std::size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    lessons->m_grouped.resize(lessonGroups.size());
-    for (std::size_t i = 0; i < lessonGroups.size(); ++i)
-        lessons->m_grouped[next[lessonGroups[i]]++] = &lessons->m_blocks[i / kBlockLessons][i % kBlockLessons];
-    lessons->m_groupOf = std::move(groupOf);
+    const Fields f(soluc);
+    const Groups groups(teachers);
+    auto rows = soluc.reader();
+    walk(rows, f, groups, nullptr, nullptr, unplaced);
 }
 
 void SolutionLessons::forEach(const std::function<void(Lesson&)>& visit) {
@@ -136,22 +203,37 @@ std::size_t UnplacedLessons::KeyHash::operator()(const UnplacedKey& key) const {
     return h;
 }
 
-void UnplacedLessons::add(const UnplacedRow& row) {
-    ++m_count;
-    if (m_keep == Keep::FirstFew && !m_complete) return;
-    UnplacedKey key{row.abrev(), row.asig(), row.codgrupo(), row.teacher()};
+std::uint32_t UnplacedLessons::placeOf(UnplacedKey key) {
     const auto found = m_places.find(key);
-    if (found != m_places.end()) {
-        if (m_keep == Keep::Every) m_order.push_back(found->second);
-        return;
-    }
+    if (found != m_places.end()) return found->second;
     if (m_keep == Keep::FirstFew && m_distinct.size() >= kFirstFew) {
         m_complete = false;
-        return;
+        return kNotKept;
     }
     const auto place = static_cast<std::uint32_t>(m_distinct.size());
     m_places.emplace(key, place);
     m_distinct.push_back(std::move(key));
+    return place;
+}
+
+void UnplacedLessons::append(UnplacedLessons&& later) {
+    m_count += later.m_count;
+    if (m_keep == Keep::FirstFew && !m_complete) return;
+    // The rows met later that were met before take their earlier places.
+    std::vector<std::uint32_t> places;
+    places.reserve(later.m_distinct.size());
+    for (auto& key : later.m_distinct) {
+        places.push_back(placeOf(std::move(key)));
+        if (!m_complete) return;
+    }
+    if (!later.m_complete) m_complete = false;
+    for (const std::uint32_t place : later.m_order) m_order.push_back(places[place]);
+}
+
+void UnplacedLessons::add(const UnplacedRow& row) {
+    ++m_count;
+    if (m_keep == Keep::FirstFew && !m_complete) return;
+    const std::uint32_t place = placeOf({row.abrev(), row.asig(), row.codgrupo(), row.teacher()});
     if (m_keep == Keep::Every) m_order.push_back(place);
 }
 

@@ -81,8 +81,11 @@ public:
     static constexpr std::size_t kFirstFew = 100;
 
     explicit UnplacedLessons(Keep keep) : m_keep(keep) {}
+    Keep keep() const { return m_keep; }
     // The row that SolutionLessons::read hands over.
     void add(const UnplacedRow& row);
+    // The rows gathered from the records after those gathered here.
+    void append(UnplacedLessons&& later);
 
     std::int64_t count() const { return m_count; }
     // The distinct rows kept, in the order they were first met.
@@ -96,6 +99,9 @@ private:
     struct KeyHash {
         std::size_t operator()(const UnplacedKey& key) const;
     };
+    static constexpr std::uint32_t kNotKept = ~std::uint32_t{0};
+    // The key's place in m_distinct, given one if it is new; kNotKept past the first few.
+    std::uint32_t placeOf(UnplacedKey key);
     Keep m_keep;
     std::int64_t m_count = 0;
     bool m_complete = true;
@@ -114,6 +120,12 @@ public:
     // they are not kept). Until a row is known to be placed, no text is made for it.
     static SolutionLessons read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
                                 const std::function<void(const UnplacedRow&)>& unplaced);
+
+    // The same walk in two halves at once, the later one on a thread of its own: the rows not
+    // placed go to `unplaced`, as `read` would hand them over one after the other. What is wrong
+    // in the first half is told before what is wrong in the second.
+    static SolutionLessons readInHalves(dbf::Table& soluc, const std::vector<std::string>& teachers,
+                                        ImportTally& tally, UnplacedLessons& unplaced);
 
     // The same walk for the rows not placed only: nothing is counted, no lesson kept.
     static void readUnplaced(dbf::Table& soluc, const std::vector<std::string>& teachers,
@@ -157,8 +169,12 @@ public:
     Lessons of(std::size_t teacher) const;
 
 private:
-    static void walk(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally* tally,
-                     SolutionLessons* lessons, const std::function<void(const UnplacedRow&)>& unplaced);
+    struct Groups;
+    struct Part;
+    struct Fields;
+    static void walk(dbf::Table::Reader& rows, const Fields& f, const Groups& groups, LeftOut* unknown, Part* part,
+                     const std::function<void(const UnplacedRow&)>& unplaced);
+    void keep(std::vector<Part>& parts, Groups& groups);
     std::int64_t m_rows = 0;
     // Every placed lesson, in stored order, in blocks that never move once filled.
     std::vector<std::vector<Lesson>> m_blocks;

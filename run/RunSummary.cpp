@@ -42,6 +42,15 @@ void Tally::add(const std::string& example) {
         m_examples.push_back(example);
 }
 
+void Tally::append(const Tally& later) {
+    // Of `later`'s examples, the first ones not kept here: at least as many as there is room for.
+    for (const auto& example : later.m_examples)
+        if (m_examples.size() < kSummaryExamples &&
+            std::find(m_examples.begin(), m_examples.end(), example) == m_examples.end())
+            m_examples.push_back(example);
+    m_count += later.m_count;
+}
+
 void Tally::warn(std::vector<SummaryWarning>& warnings, const std::string& kind, const std::string& one,
                  const std::string& many) const {
     if (m_count == 0) return;

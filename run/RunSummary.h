@@ -33,6 +33,8 @@ public:
     // there, or they have been named already.
     void addCounted(std::int64_t many = 1) { m_count += many; }
     bool hasAllExamples() const { return m_examples.size() >= kSummaryExamples; }
+    // The things counted by `later` after these: as if they had been added here one by one.
+    void append(const Tally& later);
     std::int64_t count() const { return m_count; }
     const std::vector<std::string>& examples() const { return m_examples; }
     // The warning about them ("1 …" for one, the count and `many` for more); nothing when none.
