@@ -151,14 +151,28 @@ TEST(TeacherSchedules, EveryLessonTranslatesBackThroughTheFirstMatchingRows) {
     }
 }
 
-// The run groups SOLUC once instead of filtering it per teacher; both must give the same rows.
+// The run groups SOLUC once instead of filtering it per teacher; both must give the same rows,
+// and so must the walk in two halves at once.
 TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     ScratchFolder dir;
     writeSchool(dir.path());
     const std::vector<std::string> teachers = {"GLA", "O'NE", "NOL", "CER", "gla", "ZZZ", "GL", "GLA"};
     auto soluc = dbf::Table::open(dir.path(), tables::SOLUC);
     importrun::ImportTally tally;
-    const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally, [](const importrun::UnplacedRow&) {});
+    importrun::UnplacedLessons unplaced(importrun::UnplacedLessons::Keep::Every);
+    const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally,
+                                                          [&](const importrun::UnplacedRow& row) { unplaced.add(row); });
+    importrun::ImportTally halvesTally;
+    importrun::UnplacedLessons halvesUnplaced(importrun::UnplacedLessons::Keep::Every);
+    const auto halves = importrun::SolutionLessons::readInHalves(soluc, teachers, halvesTally, halvesUnplaced);
+    EXPECT_EQ(halves.rows(), grouped.rows());
+    EXPECT_EQ(halvesTally.unknownTeacher.count(), tally.unknownTeacher.count());
+    EXPECT_EQ(halvesTally.unknownTeacher.examples(), tally.unknownTeacher.examples());
+    EXPECT_EQ(halvesUnplaced.count(), unplaced.count());
+    EXPECT_EQ(halvesUnplaced.distinct(), unplaced.distinct());
+    EXPECT_EQ(halvesUnplaced.order(), unplaced.order());
+    EXPECT_EQ(unplaced.count(), 3);
+    EXPECT_EQ(unplaced.distinct().size(), 3u);
     // By the teacher's place in the list; a text listed twice gets the same rows twice.
     const std::pair<std::size_t, const char*> filters[] = {
         {0, "PROF= 'GLA'"}, {1, "PROF= 'O''NE'"}, {2, "PROF= 'NOL'"}, {3, "PROF= 'CER'"},
@@ -174,12 +188,14 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
                                    soluc.text("MARCO") + "/" + soluc.text("ASIG") + "/" +
                                    soluc.text("CODGRUPO") + "/" + soluc.text("TAREA") + "/" +
                                    soluc.text("AULA"));
-        std::vector<std::string> actual;
-        for (const auto& lesson : grouped.of(teacher))
-            actual.push_back(lesson.dia + "/" + std::to_string(lesson.hour) + "/" + lesson.marco +
-                             "/" + lesson.asig + "/" + lesson.codgrupo + "/" + lesson.tarea + "/" +
-                             lesson.aula);
-        EXPECT_EQ(actual, expected);
+        for (const auto* lessons : {&grouped, &halves}) {
+            std::vector<std::string> actual;
+            for (const auto& lesson : lessons->of(teacher))
+                actual.push_back(lesson.dia + "/" + std::to_string(lesson.hour) + "/" + lesson.marco +
+                                 "/" + lesson.asig + "/" + lesson.codgrupo + "/" + lesson.tarea + "/" +
+                                 lesson.aula);
+            EXPECT_EQ(actual, expected) << (lessons == &grouped ? "one walk" : "two halves");
+        }
     }
     soluc.setFilter("");
 }
