@@ -258,6 +258,18 @@ TEST(ImportRun, DayThatIsNoNumberStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ZuzezivedOvivizuhorario.xml"));
 }
 
+// SOLUC is walked in two halves at once: what is wrong earliest in it is what the run tells.
+TEST(ImportRun, TheEarliestBadRowOfTheSolutionIsTold) {
+    ScratchFolder dir;
+    writeTables(dir.path());
+    writeSoluc(dir.path(), {{"GLA", "1", "3", "0", "MAT", "1A", "", ""}, {"GLA", "x", "3", "0", "MAT", "1A", "", ""},
+                            {"GLA", "1", "3", "0", "MAT", "1A", "", ""}, {"GLA", "y", "3", "0", "MAT", "1A", "", ""}},
+               "PROF C(10); DIA C(2); HORA C(2); MARCO C(1); ASIG C(10); CODGRUPO C(10); TAREA C(12); AULA C(10)");
+    const auto run = runImport(dir.write("horario.xml", schoolDocument()), dir.path());
+    EXPECT_NE(run.error.find("registro 2, campo DIA"), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("«x»"), std::string::npos) << run.error;
+}
+
 // The document is read while the tables are: what is wrong with it is still told first.
 TEST(ImportRun, ABadDocumentIsToldBeforeABadSolution) {
     ScratchFolder dir;
