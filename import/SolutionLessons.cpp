@@ -5,6 +5,8 @@
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
 #include <string_view>
@@ -16,6 +18,8 @@ namespace {
 namespace fields = exchange::fields;
 
 constexpr std::size_t kBlockLessons = 4096;
+// SOLUC is walked in no more pieces than this.
+constexpr std::size_t kMostPieces = 64;
 
 struct TextHash {
     using is_transparent = void;
@@ -139,37 +143,54 @@ SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::vector<std::
     return lessons;
 }
 
-SolutionLessons SolutionLessons::readInHalves(dbf::Table& soluc, const std::vector<std::string>& teachers,
-                                              ImportTally& tally, UnplacedLessons& unplaced) {
+SolutionLessons SolutionLessons::readInPieces(dbf::Table& soluc, const std::vector<std::string>& teachers,
+                                              ImportTally& tally, UnplacedLessons& unplaced,
+                                              std::size_t pieceRecords) {
     const Fields f(soluc);
     Groups groups(teachers);
     const auto records = static_cast<std::size_t>(soluc.recordCount());
-    std::vector<Part> parts(2);
-    LeftOut laterUnknown;
-    UnplacedLessons laterUnplaced(unplaced.keep());
-    auto first = soluc.reader(0, records / 2);
-    auto second = soluc.reader(records / 2, records);
-    const auto walkSecond = [&] {
-        walk(second, f, groups, &laterUnknown, &parts[1], [&](const UnplacedRow& row) { laterUnplaced.add(row); });
+    // Pieces of about equal size, taken one after the other by whichever walker is free: a
+    // solution may hold its placed rows (which take longer) together.
+    const std::size_t pieceCount = std::clamp<std::size_t>(records / std::max<std::size_t>(pieceRecords, 1), 1, kMostPieces);
+    struct Piece {
+        Part part;
+        LeftOut unknown;
+        UnplacedLessons unplaced;
+        std::exception_ptr failed;
     };
-    std::future<void> later;
+    std::vector<Piece> pieces;
+    pieces.reserve(pieceCount);
+    for (std::size_t i = 0; i < pieceCount; ++i) pieces.push_back({{}, {}, UnplacedLessons(unplaced.keep()), nullptr});
+    std::atomic<std::size_t> nextPiece{0};
+    const auto walker = [&] {
+        for (std::size_t i = nextPiece++; i < pieceCount; i = nextPiece++) {
+            Piece& piece = pieces[i];
+            try {
+                auto rows = soluc.reader(records * i / pieceCount, records * (i + 1) / pieceCount);
+                walk(rows, f, groups, &piece.unknown, &piece.part,
+                     [&](const UnplacedRow& row) { piece.unplaced.add(row); });
+            } catch (...) {
+                piece.failed = std::current_exception();
+            }
+        }
+    };
+    std::future<void> other;
     try {
-        later = std::async(std::launch::async, walkSecond);
+        other = std::async(std::launch::async, walker);
     } catch (const std::system_error&) {
-        later = std::async(std::launch::deferred, walkSecond);  // no thread to be had: one after the other
+        // No thread to be had: this one walks every piece.
     }
-    std::exception_ptr failed;
-    try {
-        walk(first, f, groups, &tally.unknownTeacher, &parts[0], [&](const UnplacedRow& row) { unplaced.add(row); });
-    } catch (...) {
-        failed = std::current_exception();
+    walker();
+    if (other.valid()) other.get();
+    // What is wrong earlier in the table is told first; the pieces join in stored order.
+    std::vector<Part> parts;
+    parts.reserve(pieceCount);
+    for (auto& piece : pieces) {
+        if (piece.failed) std::rethrow_exception(piece.failed);
+        tally.unknownTeacher.append(piece.unknown);
+        unplaced.append(std::move(piece.unplaced));
+        parts.push_back(std::move(piece.part));
     }
-    // What is wrong earlier in the table is told first.
-    later.wait();
-    if (failed) std::rethrow_exception(failed);
-    later.get();
-    tally.unknownTeacher.append(laterUnknown);
-    unplaced.append(std::move(laterUnplaced));
     SolutionLessons lessons;
     lessons.keep(parts, groups);
     return lessons;

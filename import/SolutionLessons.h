@@ -121,11 +121,13 @@ public:
     static SolutionLessons read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
                                 const std::function<void(const UnplacedRow&)>& unplaced);
 
-    // The same walk in two halves at once, the later one on a thread of its own: the rows not
-    // placed go to `unplaced`, as `read` would hand them over one after the other. What is wrong
-    // in the first half is told before what is wrong in the second.
-    static SolutionLessons readInHalves(dbf::Table& soluc, const std::vector<std::string>& teachers,
-                                        ImportTally& tally, UnplacedLessons& unplaced);
+    // The same walk in pieces of about `pieceRecords` records, two at a time (one on a thread of
+    // its own): the rows not placed go to `unplaced`, as `read` would hand them over one after
+    // the other. What is wrong in an earlier piece is told before what is wrong in a later one.
+    static constexpr std::size_t kPieceRecords = 16384;
+    static SolutionLessons readInPieces(dbf::Table& soluc, const std::vector<std::string>& teachers,
+                                        ImportTally& tally, UnplacedLessons& unplaced,
+                                        std::size_t pieceRecords = kPieceRecords);
 
     // The same walk for the rows not placed only: nothing is counted, no lesson kept.
     static void readUnplaced(dbf::Table& soluc, const std::vector<std::string>& teachers,

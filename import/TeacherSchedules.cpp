@@ -152,7 +152,7 @@ SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teac
                              bool everyUnplaced) {
     // A solution may leave most rows without a day: most of them are only counted.
     UnplacedLessons unplaced(everyUnplaced ? UnplacedLessons::Keep::Every : UnplacedLessons::Keep::FirstFew);
-    auto lessons = SolutionLessons::readInHalves(soluc, abbreviationsOf(teachers), tally, unplaced);
+    auto lessons = SolutionLessons::readInPieces(soluc, abbreviationsOf(teachers), tally, unplaced);
     return {std::move(lessons), std::move(unplaced)};
 }
 

@@ -258,7 +258,7 @@ TEST(ImportRun, DayThatIsNoNumberStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ZuzezivedOvivizuhorario.xml"));
 }
 
-// SOLUC is walked in two halves at once: what is wrong earliest in it is what the run tells.
+// What is wrong earliest in SOLUC is what the run tells.
 TEST(ImportRun, TheEarliestBadRowOfTheSolutionIsTold) {
     ScratchFolder dir;
     writeTables(dir.path());

@@ -2,6 +2,7 @@
 #include "exchange/TableCatalogue.h"
 #include "import/ImportRun.h"
 #include "import/SolutionLessons.h"
+#include "platform/RunError.h"
 #include "support/ImportFixture.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST(TeacherSchedules, EveryLessonTranslatesBackThroughTheFirstMatchingRows) {
 }
 
 // The run groups SOLUC once instead of filtering it per teacher; both must give the same rows,
-// and so must the walk in two halves at once.
+// and so must the walk in pieces, two at a time.
 TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     ScratchFolder dir;
     writeSchool(dir.path());
@@ -162,18 +163,23 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     importrun::UnplacedLessons unplaced(importrun::UnplacedLessons::Keep::Every);
     const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally,
                                                           [&](const importrun::UnplacedRow& row) { unplaced.add(row); });
-    importrun::ImportTally halvesTally;
-    importrun::UnplacedLessons halvesUnplaced(importrun::UnplacedLessons::Keep::Every);
-    const auto halves = importrun::SolutionLessons::readInHalves(soluc, teachers, halvesTally, halvesUnplaced);
-    EXPECT_EQ(halves.rows(), grouped.rows());
-    EXPECT_EQ(halvesTally.unknownTeacher.count(), tally.unknownTeacher.count());
-    EXPECT_EQ(halvesTally.unknownTeacher.examples(), tally.unknownTeacher.examples());
-    EXPECT_EQ(halvesUnplaced.count(), unplaced.count());
-    EXPECT_EQ(halvesUnplaced.distinct(), unplaced.distinct());
-    EXPECT_EQ(halvesUnplaced.order(), unplaced.order());
     EXPECT_EQ(unplaced.count(), 3);
     EXPECT_EQ(unplaced.distinct().size(), 3u);
-    // By the teacher's place in the list; a text listed twice gets the same rows twice.
+    // Walked in pieces of one row, five rows, or all at once: the same.
+    std::vector<importrun::SolutionLessons> inPieces;
+    for (const std::size_t pieceRecords : {std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
+        SCOPED_TRACE(pieceRecords);
+        importrun::ImportTally piecesTally;
+        importrun::UnplacedLessons piecesUnplaced(importrun::UnplacedLessons::Keep::Every);
+        inPieces.push_back(importrun::SolutionLessons::readInPieces(soluc, teachers, piecesTally, piecesUnplaced,
+                                                                    pieceRecords));
+        EXPECT_EQ(inPieces.back().rows(), grouped.rows());
+        EXPECT_EQ(piecesTally.unknownTeacher.count(), tally.unknownTeacher.count());
+        EXPECT_EQ(piecesTally.unknownTeacher.examples(), tally.unknownTeacher.examples());
+        EXPECT_EQ(piecesUnplaced.count(), unplaced.count());
+        EXPECT_EQ(piecesUnplaced.distinct(), unplaced.distinct());
+        EXPECT_EQ(piecesUnplaced.order(), unplaced.order());
+    }
     const std::pair<std::size_t, const char*> filters[] = {
         {0, "PROF= 'GLA'"}, {1, "PROF= 'O''NE'"}, {2, "PROF= 'NOL'"}, {3, "PROF= 'CER'"},
         {4, "PROF= 'gla'"}, {5, "PROF= 'ZZZ'"},   {6, "PROF= 'GL'"},  {7, "PROF= 'GLA'"},
@@ -188,16 +194,63 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
                                    soluc.text("MARCO") + "/" + soluc.text("ASIG") + "/" +
                                    soluc.text("CODGRUPO") + "/" + soluc.text("TAREA") + "/" +
                                    soluc.text("AULA"));
-        for (const auto* lessons : {&grouped, &halves}) {
+        std::vector<const importrun::SolutionLessons*> walks = {&grouped};
+        for (const auto& walked : inPieces) walks.push_back(&walked);
+        for (const auto* lessons : walks) {
             std::vector<std::string> actual;
             for (const auto& lesson : lessons->of(teacher))
                 actual.push_back(lesson.dia + "/" + std::to_string(lesson.hour) + "/" + lesson.marco +
                                  "/" + lesson.asig + "/" + lesson.codgrupo + "/" + lesson.tarea + "/" +
                                  lesson.aula);
-            EXPECT_EQ(actual, expected) << (lessons == &grouped ? "one walk" : "two halves");
+            EXPECT_EQ(actual, expected) << (lessons == &grouped ? "one walk" : "in pieces");
         }
     }
     soluc.setFilter("");
+}
+
+// Pieces gather the rows without a day as one walk does, whatever they keep of them; what is
+// wrong earliest in the table is what a walk in pieces tells.
+TEST(TeacherSchedules, PiecesKeepTheRowsWithoutADayAndTheEarliestErrorAsOneWalk) {
+    ScratchFolder dir;
+    writeSchool(dir.path());
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 130; ++i) {
+        rows.push_back({"GLA", "0", "1", "0", "A" + std::to_string(i % 120), "1A", "", ""});
+        if (i % 3 == 0) rows.push_back({"CER", "0", "1", "0", "A" + std::to_string(i), "1B", "", ""});
+    }
+    writeSoluc(dir.path(), rows);
+    const std::vector<std::string> teachers = {"GLA", "CER"};
+    auto soluc = dbf::Table::open(dir.path(), tables::SOLUC);
+    using Keep = importrun::UnplacedLessons::Keep;
+    for (const Keep keep : {Keep::Every, Keep::Distinct, Keep::FirstFew}) {
+        SCOPED_TRACE(static_cast<int>(keep));
+        importrun::ImportTally tally;
+        importrun::UnplacedLessons once(keep);
+        importrun::SolutionLessons::read(soluc, teachers, tally, [&](const importrun::UnplacedRow& row) { once.add(row); });
+        for (const std::size_t pieceRecords : {std::size_t{1}, std::size_t{7}, std::size_t{60}}) {
+            SCOPED_TRACE(pieceRecords);
+            importrun::UnplacedLessons pieces(keep);
+            importrun::SolutionLessons::readInPieces(soluc, teachers, tally, pieces, pieceRecords);
+            EXPECT_EQ(pieces.count(), once.count());
+            EXPECT_EQ(pieces.distinct(), once.distinct());
+            EXPECT_EQ(pieces.order(), once.order());
+            EXPECT_EQ(pieces.complete(), once.complete());
+        }
+    }
+    soluc.close();
+
+    writeSoluc(dir.path(), {{"GLA", "1", "3", "0", "MAT", "1A", "", ""}, {"GLA", "x", "3", "0", "MAT", "1A", "", ""},
+                            {"GLA", "1", "3", "0", "MAT", "1A", "", ""}, {"GLA", "y", "3", "0", "MAT", "1A", "", ""}},
+               "PROF C(10); DIA C(2); HORA C(2); MARCO C(1); ASIG C(10); CODGRUPO C(10); TAREA C(12); AULA C(10)");
+    auto bad = dbf::Table::open(dir.path(), tables::SOLUC);
+    importrun::ImportTally tally;
+    importrun::UnplacedLessons unplaced(Keep::FirstFew);
+    try {
+        importrun::SolutionLessons::readInPieces(bad, teachers, tally, unplaced, 1);
+        ADD_FAILURE() << "a DIA that is no number was read";
+    } catch (const platform::RunError& e) {
+        EXPECT_NE(std::string(e.what()).find("registro 2, campo DIA"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
