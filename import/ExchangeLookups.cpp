@@ -13,7 +13,7 @@ namespace fields = exchange::fields;
 // Walks the table from its first row; `add` is given every row in stored order.
 template <typename Add>
 void walk(Table& table, Add add) {
-    for (table.first(); !table.atEnd(); table.next()) add(table);
+    for (auto row = table.reader(); row.next();) add(row);
 }
 
 template <typename Map, typename Key>
@@ -37,7 +37,7 @@ void ExchangeLookups::readAssignments() {
         m_assignments->reserve(static_cast<std::size_t>(m_asigt.recordCount()));
         const int casig = m_asigt.fieldIndex(fields::CASIG), cgrup = m_asigt.fieldIndex(fields::CGRUP);
         const int clave = m_asigt.fieldIndex(fields::CLAVE), claveCurso = m_asigt.fieldIndex(fields::CLAVECURSO);
-        walk(m_asigt, [&](Table& row) {
+        walk(m_asigt, [&](const Table::Reader& row) {
             m_assignments->try_emplace({row.text(casig), row.text(cgrup)},
                                        Assignment{row.text(clave), row.text(claveCurso)});
         });
@@ -54,7 +54,7 @@ void ExchangeLookups::readActivities() {
         m_activities.emplace();
         m_activities->reserve(static_cast<std::size_t>(m_asignomt.recordCount()));
         const int cod = m_asignomt.fieldIndex(fields::COD), codtarea = m_asignomt.fieldIndex(fields::CODTAREA);
-        walk(m_asignomt, [&](Table& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
+        walk(m_asignomt, [&](const Table::Reader& row) { m_activities->try_emplace(row.text(cod), row.text(codtarea)); });
     }
 }
 
@@ -66,12 +66,14 @@ const std::string* ExchangeLookups::activity(const std::string& cod) {
 void ExchangeLookups::readSlots() {
     if (!m_slots) {
         m_slots.emplace();
-        walk(m_diashorast, [&](Table& row) {
-            Slot slot{row.text(fields::DIA), row.text(fields::CODDIHO), row.text(fields::HORADESDE),
-                      row.text(fields::HORAHASTA), std::nullopt, std::nullopt};
+        const int diho = m_diashorast.fieldIndex(fields::DIHO), marco = m_diashorast.fieldIndex(fields::MARCO);
+        const int dia = m_diashorast.fieldIndex(fields::DIA), coddiho = m_diashorast.fieldIndex(fields::CODDIHO);
+        const int desde = m_diashorast.fieldIndex(fields::HORADESDE), hasta = m_diashorast.fieldIndex(fields::HORAHASTA);
+        walk(m_diashorast, [&](const Table::Reader& row) {
+            Slot slot{row.text(dia), row.text(coddiho), row.text(desde), row.text(hasta), std::nullopt, std::nullopt};
             if (const auto start = minutesFromSlotTime(slot.horaDesde)) slot.startMinutes = std::to_string(*start);
             if (const auto end = minutesFromSlotTime(slot.horaHasta)) slot.endMinutes = std::to_string(*end);
-            m_slots->try_emplace({row.text(fields::DIHO), row.text(fields::MARCO)}, std::move(slot));
+            m_slots->try_emplace({row.text(diho), row.text(marco)}, std::move(slot));
         });
     }
 }
@@ -86,7 +88,7 @@ void ExchangeLookups::readUnits() {
         m_units.emplace();
         m_units->reserve(static_cast<std::size_t>(m_grupost.recordCount()));
         const int abrev = m_grupost.fieldIndex(fields::ABREV), clave = m_grupost.fieldIndex(fields::CLAVE);
-        walk(m_grupost, [&](Table& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
+        walk(m_grupost, [&](const Table::Reader& row) { m_units->try_emplace(row.text(abrev), row.text(clave)); });
     }
 }
 

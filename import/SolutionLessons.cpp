@@ -2,15 +2,12 @@
 #include "import/SolutionLessons.h"
 
 #include "exchange/TableCatalogue.h"
+#include "import/InTwo.h"
 #include "text/Clipper.h"
 #include "text/Cp1252.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <future>
 #include <string_view>
-#include <system_error>
 
 namespace importrun {
 namespace {
@@ -156,37 +153,20 @@ SolutionLessons SolutionLessons::readInPieces(dbf::Table& soluc, const std::vect
         Part part;
         LeftOut unknown;
         UnplacedLessons unplaced;
-        std::exception_ptr failed;
     };
     std::vector<Piece> pieces;
     pieces.reserve(pieceCount);
-    for (std::size_t i = 0; i < pieceCount; ++i) pieces.push_back({{}, {}, UnplacedLessons(unplaced.keep()), nullptr});
-    std::atomic<std::size_t> nextPiece{0};
-    const auto walker = [&] {
-        for (std::size_t i = nextPiece++; i < pieceCount; i = nextPiece++) {
-            Piece& piece = pieces[i];
-            try {
-                auto rows = soluc.reader(records * i / pieceCount, records * (i + 1) / pieceCount);
-                walk(rows, f, groups, &piece.unknown, &piece.part,
-                     [&](const UnplacedRow& row) { piece.unplaced.add(row); });
-            } catch (...) {
-                piece.failed = std::current_exception();
-            }
-        }
-    };
-    std::future<void> other;
-    try {
-        other = std::async(std::launch::async, walker);
-    } catch (const std::system_error&) {
-        // No thread to be had: this one walks every piece.
-    }
-    walker();
-    if (other.valid()) other.get();
-    // What is wrong earlier in the table is told first; the pieces join in stored order.
+    for (std::size_t i = 0; i < pieceCount; ++i) pieces.push_back({{}, {}, UnplacedLessons(unplaced.keep())});
+    // What is wrong earlier in the table is told first.
+    inTwo(pieceCount, [&](std::size_t i) {
+        Piece& piece = pieces[i];
+        auto rows = soluc.reader(records * i / pieceCount, records * (i + 1) / pieceCount);
+        walk(rows, f, groups, &piece.unknown, &piece.part, [&](const UnplacedRow& row) { piece.unplaced.add(row); });
+    });
+    // The pieces join in stored order.
     std::vector<Part> parts;
     parts.reserve(pieceCount);
     for (auto& piece : pieces) {
-        if (piece.failed) std::rethrow_exception(piece.failed);
         tally.unknownTeacher.append(piece.unknown);
         unplaced.append(std::move(piece.unplaced));
         parts.push_back(std::move(piece.part));
@@ -204,9 +184,8 @@ void SolutionLessons::readUnplaced(dbf::Table& soluc, const std::vector<std::str
     walk(rows, f, groups, nullptr, nullptr, unplaced);
 }
 
-void SolutionLessons::forEach(const std::function<void(Lesson&)>& visit) {
-    for (auto& block : m_blocks)
-        for (auto& lesson : block) visit(lesson);
+void SolutionLessons::forEachIn(std::size_t block, const std::function<void(Lesson&)>& visit) {
+    for (auto& lesson : m_blocks.at(block)) visit(lesson);
 }
 
 SolutionLessons::Lessons SolutionLessons::of(std::size_t teacher) const {

@@ -159,8 +159,10 @@ public:
         const Lesson* const* m_last;
     };
 
-    // Every placed lesson, in stored order.
-    void forEach(const std::function<void(Lesson&)>& visit);
+    // The placed lessons in blocks, in stored order: the blocks may be visited at once on
+    // several threads.
+    std::size_t blockCount() const { return m_blocks.size(); }
+    void forEachIn(std::size_t block, const std::function<void(Lesson&)>& visit);
 
     // Whether any row of a known teacher was placed.
     bool any() const { return !m_grouped.empty(); }

@@ -3,6 +3,7 @@
 
 #include "exchange/TableCatalogue.h"
 #include "import/ExchangeLookups.h"
+#include "import/InTwo.h"
 #include "import/ResultChanges.h"
 #include "import/ResultDocument.h"
 #include "import/SlotTime.h"
@@ -157,8 +158,12 @@ SolutionReading readSolution(dbf::Table& soluc, const std::vector<Teacher>& teac
 }
 
 void lookUpLessons(SolutionReading& solution, ExchangeLookups& lookups) {
-    std::string slotKey;
-    solution.lessons.forEach([&](Lesson& lesson) { lesson.found = lookUp(lesson, lookups, slotKey); });
+    SolutionLessons& lessons = solution.lessons;
+    // The lookups are read and only read here: the blocks go two at a time.
+    inTwo(lessons.blockCount(), [&](std::size_t block) {
+        std::string slotKey;
+        lessons.forEachIn(block, [&](Lesson& lesson) { lesson.found = lookUp(lesson, lookups, slotKey); });
+    });
 }
 
 void nameUnplaced(const SolutionReading& solution, ImportTables& tables, const std::vector<Teacher>& teachers,
