@@ -181,6 +181,26 @@ TEST(StreamWriter, ALongRunOfLeavesGivesTheBytesOfTheWholeSave) {
     }
 }
 
+// Leaves written one after another at one depth under names of one length that differ in a
+// single byte, wherever it is, each keep their own names.
+TEST(StreamWriter, LeavesWhoseNamesDifferInOneByteKeepTheirOwnNames) {
+    Element group{"grupo_datos", {}, "", {}};
+    for (std::size_t size = 1; size <= 19; ++size) {
+        const std::string same(size, 'a');
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string other = same;
+            other[at] = 'b';
+            group.children.push_back({same, {{same, "1"}}, "x", {}});
+            group.children.push_back({other, {{same, "2"}}, "y", {}});
+            group.children.push_back({same, {{other, "3"}}, "", {}});
+        }
+    }
+    const Element root{"SERVICIO", {}, "", {std::move(group)}};
+    ScratchFolder dir;
+    const auto input = dir.write("in.xml", "<a/>");
+    EXPECT_EQ(savedStreamed(input, root, dir.path() / "leaves.xml", true), savedWhole(input, root, dir.path() / "whole.xml"));
+}
+
 TEST(StreamWriter, AnElementWithoutContentIsClosedInItsStartTag) {
     ScratchFolder dir;
     const auto input = dir.write("in.xml", "<a/>");
