@@ -306,6 +306,7 @@ struct StreamWriter::Impl {
     }
 
     const LeafShape& leafShape(std::string_view name, std::string_view attribute);
+    const LeafShape& newLeafShape(std::string_view name, std::string_view attribute);
 
     OpenElement& current(const char* what) {
         if (open.empty() || !inStartTag)
@@ -317,14 +318,19 @@ struct StreamWriter::Impl {
 };
 
 const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::string_view attribute) {
-    if (leavesByDepth.size() <= open.size()) leavesByDepth.resize(open.size() + 1);
-    std::vector<LeafShape>& leaves = leavesByDepth[open.size()];
-    for (const LeafShape& shape : leaves) {
-        if (sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
-            refuseChildAfterText();
-            return shape;
+    if (open.size() < leavesByDepth.size()) {
+        for (const LeafShape& shape : leavesByDepth[open.size()]) {
+            if (sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
+                refuseChildAfterText();
+                return shape;
+            }
         }
     }
+    return newLeafShape(name, attribute);
+}
+
+const LeafShape& StreamWriter::Impl::newLeafShape(std::string_view name, std::string_view attribute) {
+    if (leavesByDepth.size() <= open.size()) leavesByDepth.resize(open.size() + 1);
     // Checked in the order startElement() and attribute() check them.
     const std::string& checked = nameOf(name);
     refuseChildAfterText();
@@ -333,7 +339,7 @@ const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::strin
     shape.start.assign(kIndentBlanks * std::min(open.size(), kDeepestIndent), ' ');
     shape.start += '<' + checked + ' ' + checkedAttribute + "=\"";
     shape.end = "</" + checked + ">\n";
-    return leaves.emplace_back(std::move(shape));
+    return leavesByDepth[open.size()].emplace_back(std::move(shape));
 }
 
 void StreamWriter::Impl::start(const xml::Prolog& prolog) {
