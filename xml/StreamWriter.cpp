@@ -193,7 +193,8 @@ bool sameBytes(std::string_view a, std::string_view b) {
         return sameWordAt<std::uint64_t>(a.data(), b.data(), size - 8);
     }
     if (size >= 4)
-        return sameWordAt<std::uint32_t>(a.data(), b.data(), 0) && sameWordAt<std::uint32_t>(a.data(), b.data(), size - 4);
+        return sameWordAt<std::uint32_t>(a.data(), b.data(), 0) &&
+               sameWordAt<std::uint32_t>(a.data(), b.data(), size - 4);
     for (std::size_t i = 0; i < size; ++i)
         if (a[i] != b[i]) return false;
     return true;

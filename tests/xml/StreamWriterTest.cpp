@@ -161,7 +161,8 @@ TEST(StreamWriter, ALongRunOfLeavesGivesTheBytesOfTheWholeSave) {
         for (int i = 0; i < 20; ++i) {
             const std::string n = std::to_string(g * 20 + i);
             group.children.push_back({"dato", {{"nombre_dato", "X_" + n}}, i % 3 == 0 ? "" : "Mu\xF1oz & " + n, {}});
-            inner.children.push_back({i % 2 == 0 ? "dato" : "valor", {{i % 2 == 0 ? "nombre_dato" : "clave", n}}, n, {}});
+            const bool even = i % 2 == 0;
+            inner.children.push_back({even ? "dato" : "valor", {{even ? "nombre_dato" : "clave", n}}, n, {}});
         }
         group.children.push_back(std::move(inner));
         data.children.push_back(std::move(group));
