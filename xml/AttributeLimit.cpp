@@ -61,7 +61,9 @@ bool AttributeScan::feed(std::string_view bytes, FirstError& problem) {
 
 bool AttributeScan::feedDoubleBytes(std::string_view bytes, FirstError& problem) {
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const auto unitOf = [&](unsigned first, unsigned second) { return m_little ? first | (second << 8) : (first << 8) | second; };
+    const auto unitOf = [&](unsigned first, unsigned second) {
+        return m_little ? first | (second << 8) : (first << 8) | second;
+    };
     std::size_t i = 0;
     if (!m_pending.empty() && !bytes.empty()) {
         const unsigned unit = unitOf(static_cast<unsigned char>(m_pending[0]), byteAt(0));
@@ -131,10 +133,10 @@ const unsigned char* AttributeScan::nextChange(const unsigned char* at, const un
     return at;
 }
 
-// Text and the markup most of a document is made of, end tags and start tags of an ASCII name and
-// no attributes, when the piece holds them whole: no state changes on the way, as none of them is
-// left open, and the name is never needed as such a tag holds no attribute. Any other markup is left to
-// change(), from its '<'.
+// Text and the markup most of a document is made of, end tags and start tags of an ASCII name
+// and no attributes, when the piece holds them whole: none of them leaves a state open, and such
+// a tag's name is never needed, as it holds no attribute. Any other markup is left to change(),
+// from its '<'.
 const unsigned char* AttributeScan::passText(const unsigned char* at, const unsigned char* end) {
     for (;;) {
         while (at != end && *at != '<') ++at;

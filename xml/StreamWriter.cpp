@@ -174,18 +174,28 @@ std::string declaration(const xmlDoc& doc, const std::string& encoding) {
     return text + "?>\n";
 }
 
-// Names are short: eight bytes at a time, then one by one, compare them sooner than a call to
-// memcmp.
+template <typename Word>
+bool sameWordAt(const char* a, const char* b, std::size_t at) {
+    Word x = 0, y = 0;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+}
+
+// Names are short: compared a word at a time (the last word overlapping the one before it) they
+// are compared sooner than by a call to memcmp.
 bool sameBytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
-        std::uint64_t x = 0, y = 0;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) return false;
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8)
+            if (!sameWordAt<std::uint64_t>(a.data(), b.data(), at)) return false;
+        return sameWordAt<std::uint64_t>(a.data(), b.data(), size - 8);
     }
-    for (; i < a.size(); ++i)
+    if (size >= 4)
+        return sameWordAt<std::uint32_t>(a.data(), b.data(), 0) &&
+               sameWordAt<std::uint32_t>(a.data(), b.data(), size - 4);
+    for (std::size_t i = 0; i < size; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
@@ -214,6 +224,8 @@ struct StreamWriter::Impl {
     xmlOutputBufferPtr out = nullptr;
     FirstError error;
     PendingBytes pending{2 * kFlushBytes};  // UTF-8, not yet handed to the encoder (or to the file)
+    const EscapeTable& textTable = textBytes();
+    const EscapeTable& attributeTable = attributeBytes();
     // Past the prolog of a UTF-8 document: pending goes straight to the file.
     bool direct = false;
     std::vector<OpenElement> open;
@@ -295,6 +307,7 @@ struct StreamWriter::Impl {
     }
 
     const LeafShape& leafShape(std::string_view name, std::string_view attribute);
+    const LeafShape& newLeafShape(std::string_view name, std::string_view attribute);
 
     OpenElement& current(const char* what) {
         if (open.empty() || !inStartTag)
@@ -306,14 +319,19 @@ struct StreamWriter::Impl {
 };
 
 const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::string_view attribute) {
-    if (leavesByDepth.size() <= open.size()) leavesByDepth.resize(open.size() + 1);
-    std::vector<LeafShape>& leaves = leavesByDepth[open.size()];
-    for (const LeafShape& shape : leaves) {
-        if (sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
-            refuseChildAfterText();
-            return shape;
+    if (open.size() < leavesByDepth.size()) {
+        for (const LeafShape& shape : leavesByDepth[open.size()]) {
+            if (sameBytes(shape.name, name) && sameBytes(shape.attribute, attribute)) {
+                refuseChildAfterText();
+                return shape;
+            }
         }
     }
+    return newLeafShape(name, attribute);
+}
+
+const LeafShape& StreamWriter::Impl::newLeafShape(std::string_view name, std::string_view attribute) {
+    if (leavesByDepth.size() <= open.size()) leavesByDepth.resize(open.size() + 1);
     // Checked in the order startElement() and attribute() check them.
     const std::string& checked = nameOf(name);
     refuseChildAfterText();
@@ -322,7 +340,7 @@ const LeafShape& StreamWriter::Impl::leafShape(std::string_view name, std::strin
     shape.start.assign(kIndentBlanks * std::min(open.size(), kDeepestIndent), ' ');
     shape.start += '<' + checked + ' ' + checkedAttribute + "=\"";
     shape.end = "</" + checked + ">\n";
-    return leaves.emplace_back(std::move(shape));
+    return leavesByDepth[open.size()].emplace_back(std::move(shape));
 }
 
 void StreamWriter::Impl::start(const xml::Prolog& prolog) {
@@ -403,7 +421,7 @@ void StreamWriter::attribute(std::string_view name, std::string_view value) {
     w.pending += ' ';
     w.pending += checked;
     w.pending += "=\"";
-    appendEscapedCp1252(w.pending, value, attributeBytes());
+    appendEscapedCp1252(w.pending, value, w.attributeTable);
     w.pending += '"';
 }
 
@@ -415,7 +433,7 @@ void StreamWriter::text(std::string_view value) {
     if (value.empty()) return;
     w.closeStartTag();
     element.hasText = true;
-    appendEscapedCp1252(w.pending, value, textBytes());
+    appendEscapedCp1252(w.pending, value, w.textTable);
 }
 
 void StreamWriter::endElement() {
@@ -453,12 +471,12 @@ void StreamWriter::leafElement(std::string_view name, std::string_view attribute
     char* out = w.pending.room(shape.start.size() + mostEscaped(attributeValue.size()) + mostEscaped(value.size()) +
                                shape.end.size() + 4);
     out = put(out, shape.start);
-    out = putEscaped(out, attributeValue, attributeBytes());
+    out = putEscaped(out, attributeValue, w.attributeTable);
     if (value.empty()) {
         out = put(out, "\"/>\n");
     } else {
         out = put(out, "\">");
-        out = putEscaped(out, value, textBytes());
+        out = putEscaped(out, value, w.textTable);
         out = put(out, shape.end);
     }
     w.pending.taken(out);

@@ -161,7 +161,8 @@ TEST(StreamWriter, ALongRunOfLeavesGivesTheBytesOfTheWholeSave) {
         for (int i = 0; i < 20; ++i) {
             const std::string n = std::to_string(g * 20 + i);
             group.children.push_back({"dato", {{"nombre_dato", "X_" + n}}, i % 3 == 0 ? "" : "Mu\xF1oz & " + n, {}});
-            inner.children.push_back({i % 2 == 0 ? "dato" : "valor", {{i % 2 == 0 ? "nombre_dato" : "clave", n}}, n, {}});
+            const bool even = i % 2 == 0;
+            inner.children.push_back({even ? "dato" : "valor", {{even ? "nombre_dato" : "clave", n}}, n, {}});
         }
         group.children.push_back(std::move(inner));
         data.children.push_back(std::move(group));
@@ -179,6 +180,26 @@ TEST(StreamWriter, ALongRunOfLeavesGivesTheBytesOfTheWholeSave) {
         ASSERT_GT(whole.size(), 600000u);  // several of the writer's writes
         EXPECT_TRUE(savedStreamed(input, root, dir.path() / "leaves.xml", true) == whole);
     }
+}
+
+// Leaves written one after another at one depth under names of one length that differ in a
+// single byte, wherever it is, each keep their own names.
+TEST(StreamWriter, LeavesWhoseNamesDifferInOneByteKeepTheirOwnNames) {
+    Element group{"grupo_datos", {}, "", {}};
+    for (std::size_t size = 1; size <= 19; ++size) {
+        const std::string same(size, 'a');
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string other = same;
+            other[at] = 'b';
+            group.children.push_back({same, {{same, "1"}}, "x", {}});
+            group.children.push_back({other, {{same, "2"}}, "y", {}});
+            group.children.push_back({same, {{other, "3"}}, "", {}});
+        }
+    }
+    const Element root{"SERVICIO", {}, "", {std::move(group)}};
+    ScratchFolder dir;
+    const auto input = dir.write("in.xml", "<a/>");
+    EXPECT_EQ(savedStreamed(input, root, dir.path() / "leaves.xml", true), savedWhole(input, root, dir.path() / "whole.xml"));
 }
 
 TEST(StreamWriter, AnElementWithoutContentIsClosedInItsStartTag) {

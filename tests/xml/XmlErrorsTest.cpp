@@ -194,7 +194,8 @@ TEST(XmlDocument, TheAttributeLimitReadsPlainMarkupAcrossPieces) {
         SCOPED_TRACE(c.name);
         // A line of text long enough to reach from one piece into the next, then the case.
         const std::string head = "<SERVICIO>\n<dato>a\xC3\xB1o</dato>\n";
-        std::string content = head + std::string(kPiece - head.size() - c.cut, 'x') + c.before + c.after + "\n</SERVICIO>\n";
+        std::string content =
+            head + std::string(kPiece - head.size() - c.cut, 'x') + c.before + c.after + "\n</SERVICIO>\n";
         ASSERT_EQ(content.substr(kPiece - c.cut, c.before.size()), c.before);
         const auto file = dir.write("pieces.xml", content);
         const std::size_t tagAt = content.find("<grupo_datos ");
