@@ -32,7 +32,7 @@ std::optional<run::SummaryWarning> otherDocument(const ImportFacts& facts) {
     const auto file = facts.folder.find(exchange::kExportOriginFile);
     const auto exported = file ? exchange::ExportOrigin::read(*file) : std::nullopt;
     if (!exported) return std::nullopt;
-    const auto given = exchange::ExportOrigin::of(facts.document);
+    const auto given = facts.documentOrigin ? *facts.documentOrigin : exchange::ExportOrigin::of(facts.document);
     if (given.sameDocument(*exported)) return std::nullopt;
     return run::SummaryWarning{
         "otro-documento",

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "exchange/ExchangeFolder.h"
+#include "exchange/ExportOrigin.h"
 #include "import/ImportTables.h"
 #include "run/RunSummary.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct ImportFacts {
     TableRows rows;
     std::int64_t lessons = 0;        // activities the new result holds
     std::filesystem::path document;  // the school document the import was given
+    // Its record (name, size, date, digest), when taken already; else it is taken when needed.
+    std::optional<exchange::ExportOrigin> documentOrigin = std::nullopt;
 };
 
 // One warning per doubt, each saying what is wrong and what to do; empty when there is none.

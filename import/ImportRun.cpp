@@ -61,6 +61,7 @@ struct SchoolDocument {
     std::shared_ptr<const exchange::ExchangeDocument> document;
     std::string schoolYear;
     SchoolNames names;
+    std::optional<exchange::ExportOrigin> origin;  // for the check against the exported document
 };
 
 SchoolDocument readSchoolDocument(const fs::path& file) {
@@ -68,7 +69,13 @@ SchoolDocument readSchoolDocument(const fs::path& file) {
         exchange::ExchangeDocument::load(file, exchange::importReading()));
     std::string schoolYear = schoolYearOf(*document, file);
     SchoolNames names = SchoolNames::read(document);
-    return {std::move(document), std::move(schoolYear), std::move(names)};
+    // Taken while the file was just read; when it cannot be, the check takes it again and says why.
+    std::optional<exchange::ExportOrigin> origin;
+    try {
+        origin = exchange::ExportOrigin::of(file);
+    } catch (const std::exception&) {
+    }
+    return {std::move(document), std::move(schoolYear), std::move(names), std::move(origin)};
 }
 
 // What the run reads of the exchange folder before it writes.
@@ -145,8 +152,10 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     auto reading = meanwhile([&] { return readSchoolDocument(settings.document); });
     // The lookup tables (ASIGT, ASIGNOMT, DIASHORAST, GRUPOST) are read meanwhile too, each its
     // own; what is wrong with them matters only when SOLUC has lessons to look up.
-    ExchangeLookups lookups(tables.table(exchange::tables::ASIGT), tables.table(exchange::tables::ASIGNOMT),
-                            tables.table(exchange::tables::DIASHORAST), tables.table(exchange::tables::GRUPOST));
+    auto lookupTables = std::make_unique<ExchangeLookups>(
+        tables.table(exchange::tables::ASIGT), tables.table(exchange::tables::ASIGNOMT),
+        tables.table(exchange::tables::DIASHORAST), tables.table(exchange::tables::GRUPOST));
+    ExchangeLookups& lookups = *lookupTables;
     bool lookupsReady = false;
     auto lookupsRead = meanwhile([&] {
         lookups.readAll();
@@ -203,8 +212,18 @@ ImportResult runImport(const ImportSettings& settings, RunFrontEnd& frontEnd) {
     endResult(result);
     TableRows rows = rowsOfNeededTables(tables, input.periodRows, input.solution->lessons.rows());
     tables.close();
+    // What only the writing needed is let go on another thread while the result is checked and
+    // put in place.
+    std::future<void> released;
+    try {
+        released = std::async(std::launch::async, [solution = std::move(input.solution), held = std::move(lookupTables)]() mutable {
+            solution.reset();
+            held.reset();
+        });
+    } catch (const std::system_error&) {
+    }
     run::Doubts doubts{"importar", resultFile,
-                       doubtsBeforeReplacing({folder, std::move(rows), tally.lessons, settings.document})};
+                       doubtsBeforeReplacing({folder, std::move(rows), tally.lessons, settings.document, school.origin})};
     if (!doubts.reasons.empty()) {
         busy.end();
         if (!frontEnd.goOnDespite(doubts)) return {RunOutcome::Cancelled, {}, {}};
