@@ -57,19 +57,24 @@ const char* RecordStore::record(std::size_t number) const {
     return storedRecord(number);
 }
 
-const char* RecordStore::storedRecord(std::size_t number) const {
-    if (number < m_windowFirst || number >= m_windowFirst + m_windowRecords) {
-        const std::size_t count =
-            std::min(std::max<std::size_t>(1, kWindowBytes / recordLength()), m_stored - number);
-        // The window's memory serves every window: a table of millions of rows is walked without
-        // a new megabyte for each.
-        m_windowRecords = 0;
-        m_window.resize(std::max(m_window.size(), count * recordLength()));
-        readStored(number, count, m_window.data());
-        m_windowFirst = number;
-        m_windowRecords = count;
+const char* RecordStore::storedRecord(std::size_t number) const { return m_window.record(*this, number, m_stored); }
+
+char* RecordWindow::record(const RecordStore& store, std::size_t number, std::size_t end) {
+    const std::size_t length = store.recordLength();
+    if (number < m_first || number >= m_first + m_count) {
+        const std::size_t count = std::min(std::max<std::size_t>(1, kWindowBytes / length), end - number);
+        m_count = 0;
+        if (m_bytes.size() < count * length) m_bytes.resize(count * length);
+        store.readStored(number, count, m_bytes.data());
+        m_first = number;
+        m_count = count;
     }
-    return m_window.data() + (number - m_windowFirst) * recordLength();
+    return m_bytes.data() + (number - m_first) * length;
+}
+
+void RecordWindow::release() {
+    m_bytes = std::vector<char>();
+    m_count = 0;
 }
 
 void RecordStore::readStored(std::size_t first, std::size_t count, char* into) const {
@@ -116,8 +121,7 @@ void RecordStore::replace(std::size_t number, std::string_view row) {
     if (number >= m_stored) {
         inMemory = m_pending.data() + (number - m_stored) * recordLength();
     } else {
-        storedRecord(number);
-        inMemory = m_window.data() + (number - m_windowFirst) * recordLength();
+        inMemory = m_window.record(*this, number, m_stored);
     }
     const std::string before(inMemory, recordLength());
     std::copy(row.begin(), row.end(), inMemory);
@@ -190,8 +194,7 @@ void RecordStore::rollBack(std::uint64_t dataEnd) {
 void RecordStore::close() {
     m_file.close();
     m_pending = std::string();
-    m_window = std::string();
-    m_windowRecords = 0;
+    m_window.release();
 }
 
 }  // namespace dbf

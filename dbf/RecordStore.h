@@ -12,11 +12,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dbf {
 
 // What dBase readers accept: a table file may not pass 2 GiB.
 inline constexpr std::uint64_t kMaxTableBytes = 0x7FFFFFFF;
+
+class RecordStore;
+
+// Stored records read from the file a megabyte at a time, for a walk: the store keeps one, and a
+// reader of the table one of its own, so that readers may walk on several threads at once. Its
+// memory serves every window: a table of millions of rows is walked without a new megabyte for
+// each.
+class RecordWindow {
+public:
+    // Stored record `number` of `store`. When the window does not hold it, the window is read
+    // from it on, as far as the record `end` or a megabyte's worth. Valid until the next call.
+    char* record(const RecordStore& store, std::size_t number, std::size_t end);
+    void release();
+
+private:
+    std::vector<char> m_bytes;  // room for the largest window read so far
+    std::size_t m_first = 0;
+    std::size_t m_count = 0;    // records in the window now
+};
 
 class RecordStore {
 public:
@@ -73,9 +93,7 @@ private:
     std::uint64_t m_fileEnd = 0;
     bool m_writing = false;
     // Stored records, read from the file a window at a time.
-    mutable std::string m_window;             // room for the largest window read so far
-    mutable std::size_t m_windowFirst = 0;
-    mutable std::size_t m_windowRecords = 0;  // records in the window now
+    mutable RecordWindow m_window;
 };
 
 }  // namespace dbf

@@ -16,6 +16,8 @@ class DiskFaults;
 
 namespace dbf {
 
+class RecordWindow;
+
 // The four kinds of field the exchange tables define. Tables of other programs may hold more
 // kinds (date, memo, level-7 binary numbers); they are read, see Table::text and friends.
 enum class FieldType { Character, Logical, Integer, Float };
@@ -164,7 +166,7 @@ public:
 
     private:
         friend class Table;
-        Reader(const Impl& table, std::size_t first, std::size_t end) : m_table(&table), m_next(first), m_end(end) {}
+        Reader(const Impl& table, std::size_t first, std::size_t end);
         const char* rowOf(std::size_t record);
         std::string_view raw(int field) const;
         const Impl* m_table;
@@ -172,9 +174,12 @@ public:
         std::size_t m_end;         // where the walk ends
         std::size_t m_record = 0;  // the current one, while m_row is set
         const char* m_row = nullptr;
-        std::vector<char> m_window;  // records read from the file, from m_windowFirst
-        std::size_t m_windowFirst = 0;
-        std::size_t m_windowRecords = 0;
+        std::unique_ptr<RecordWindow> m_window;
+
+    public:
+        Reader(Reader&&) noexcept;
+        Reader& operator=(Reader&&) noexcept;
+        ~Reader();
     };
     // Every record of the table, or those from `first` up to `end` (record numbers from 0; one
     // past the last is the table's recordCount()).

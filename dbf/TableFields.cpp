@@ -10,11 +10,6 @@
 #include "text/Cp1252.h"
 
 namespace dbf {
-namespace {
-
-constexpr std::size_t kReaderWindowBytes = 1 << 20;
-
-}  // namespace
 
 std::string Table::Impl::where(const Field& field, std::size_t recordNumber) const {
     return "Tabla " + name() + ", registro " + std::to_string(recordNumber) +
@@ -124,21 +119,17 @@ Table::Reader Table::reader(std::size_t first, std::size_t end) const {
     return Reader(t, first, std::min(end, t.store.records()));
 }
 
+Table::Reader::Reader(const Impl& table, std::size_t first, std::size_t end)
+    : m_table(&table), m_next(first), m_end(end), m_window(std::make_unique<RecordWindow>()) {}
+Table::Reader::Reader(Reader&&) noexcept = default;
+Table::Reader& Table::Reader::operator=(Reader&&) noexcept = default;
+Table::Reader::~Reader() = default;
+
 const char* Table::Reader::rowOf(std::size_t record) {
     const RecordStore& store = m_table->store;
     // Rows appended and not yet stored are only in memory.
     if (record >= store.storedRecords()) return store.record(record);
-    const std::size_t length = store.recordLength();
-    if (record < m_windowFirst || record >= m_windowFirst + m_windowRecords) {
-        const std::size_t count = std::min(std::max<std::size_t>(1, kReaderWindowBytes / length),
-                                           std::min(m_end, store.storedRecords()) - record);
-        m_windowRecords = 0;
-        if (m_window.size() < count * length) m_window.resize(count * length);
-        store.readStored(record, count, m_window.data());
-        m_windowFirst = record;
-        m_windowRecords = count;
-    }
-    return m_window.data() + (record - m_windowFirst) * length;
+    return m_window->record(store, record, std::min(m_end, store.storedRecords()));
 }
 
 bool Table::Reader::next() {

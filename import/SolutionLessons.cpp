@@ -128,18 +128,6 @@ void SolutionLessons::keep(std::vector<Part>& parts, Groups& groups) {
     m_groupOf = std::move(groups.groupOf);
 }
 
-SolutionLessons SolutionLessons::read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
-                                      const std::function<void(const UnplacedRow&)>& unplaced) {
-    const Fields f(soluc);
-    Groups groups(teachers);
-    std::vector<Part> parts(1);
-    auto rows = soluc.reader();
-    walk(rows, f, groups, &tally.unknownTeacher, &parts[0], unplaced);
-    SolutionLessons lessons;
-    lessons.keep(parts, groups);
-    return lessons;
-}
-
 SolutionLessons SolutionLessons::readInPieces(dbf::Table& soluc, const std::vector<std::string>& teachers,
                                               ImportTally& tally, UnplacedLessons& unplaced,
                                               std::size_t pieceRecords) {

@@ -37,7 +37,7 @@ struct Lesson {  // a SOLUC row; texts as read
     } found;
 };
 
-// A SOLUC row of a known teacher whose DIA is 0, while it is SOLUC's current row; texts as
+// A SOLUC row of a known teacher whose DIA is 0, while it is the walk's current row; texts as
 // read. ASIG and CODGRUPO are read only when asked: a solution may leave most of its rows
 // without a day, and most of them are only counted.
 class UnplacedRow {
@@ -82,7 +82,7 @@ public:
 
     explicit UnplacedLessons(Keep keep) : m_keep(keep) {}
     Keep keep() const { return m_keep; }
-    // The row that SolutionLessons::read hands over.
+    // A row that a walk of SolutionLessons hands over.
     void add(const UnplacedRow& row);
     // The rows gathered from the records after those gathered here.
     void append(UnplacedLessons&& later);
@@ -112,24 +112,21 @@ private:
 
 class SolutionLessons {
 public:
-    // Walks SOLUC once. Only the rows of `teachers` (PROF texts, compared exactly as read; a
-    // text may come more than once) are looked at further; their DIA, and for placed rows the
-    // other fields, are read as the lessons need them, so a DIA or HORA that is no number fails
-    // here with the table's error. Rows of other teachers are counted in `tally`; rows not placed
-    // (DIA 0) go to `unplaced`, in stored order, as they are met (a solution holds many, and
-    // they are not kept). Until a row is known to be placed, no text is made for it.
-    static SolutionLessons read(dbf::Table& soluc, const std::vector<std::string>& teachers, ImportTally& tally,
-                                const std::function<void(const UnplacedRow&)>& unplaced);
-
-    // The same walk in pieces of about `pieceRecords` records, two at a time (one on a thread of
-    // its own): the rows not placed go to `unplaced`, as `read` would hand them over one after
-    // the other. What is wrong in an earlier piece is told before what is wrong in a later one.
+    // Walks SOLUC once, in pieces of about `pieceRecords` records taken two at a time (one
+    // walker on a thread of its own). Only the rows of `teachers` (PROF texts, compared exactly
+    // as read; a text may come more than once) are looked at further; their DIA, and for placed
+    // rows the other fields, are read as the lessons need them, so a DIA or HORA that is no
+    // number fails here with the table's error; what is wrong in an earlier piece is told before
+    // what is wrong in a later one. Rows of other teachers are counted in `tally`; rows not
+    // placed (DIA 0) go to `unplaced` as if one after the other in stored order. Until a row is
+    // known to be placed, no text is made for it.
     static constexpr std::size_t kPieceRecords = 16384;
     static SolutionLessons readInPieces(dbf::Table& soluc, const std::vector<std::string>& teachers,
                                         ImportTally& tally, UnplacedLessons& unplaced,
                                         std::size_t pieceRecords = kPieceRecords);
 
-    // The same walk for the rows not placed only: nothing is counted, no lesson kept.
+    // One walk, on this thread, for the rows not placed only, each handed to `unplaced` in
+    // stored order: nothing is counted, no lesson kept.
     static void readUnplaced(dbf::Table& soluc, const std::vector<std::string>& teachers,
                              const std::function<void(const UnplacedRow&)>& unplaced);
 

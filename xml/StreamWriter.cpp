@@ -7,9 +7,9 @@
 
 #include "platform/ReplacingFile.h"
 #include "platform/RunError.h"
-#include "text/Cp1252.h"
 #include "xml/Allocation.h"
 #include "xml/Cp1252Encoding.h"
+#include "xml/Escaping.h"
 #include "xml/GuardedReader.h"
 #include "xml/LibXml.h"
 #include "xml/PrologImpl.h"
@@ -19,7 +19,6 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -39,86 +38,6 @@ int writeOut(void* file, const char* data, int length) {
 }
 
 int keepOpen(void*) { return 0; }  // the platform::ReplacingFile closes it
-
-void escapeTextCharacter(std::string& out, char c) {
-    switch (c) {
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    case '\r': out += "&#13;"; break;
-    default: out += c;
-    }
-}
-
-void escapeAttributeCharacter(std::string& out, char c) {
-    switch (c) {
-    case '\n': out += "&#10;"; break;
-    case '\r': out += "&#13;"; break;
-    case '\t': out += "&#9;"; break;
-    case '"': out += "&quot;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    default: out += c;
-    }
-}
-
-// UTF-8 that XML can carry, escaped as libxml2 escapes it.
-template <typename Escape>
-void appendEscaped(std::string& out, std::string_view utf8, Escape escape) {
-    for (const char c : utf8) escape(out, c);
-}
-
-// What toXmlText makes of one cp1252 byte, escaped: a cp1252 text is written byte by byte, each
-// byte through its entry, copied whole (eight bytes, the entry's size counted) without a branch.
-struct EscapedByte {
-    char bytes[8];
-    std::uint8_t size;
-};
-using EscapeTable = std::array<EscapedByte, 256>;
-
-template <typename Escape>
-EscapeTable escapeTable(Escape escape) {
-    EscapeTable table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        std::string out;
-        if (b >= 0x80) {
-            if (text::isDefinedInCp1252(c)) text::appendUtf8FromCp1252(out, std::string_view(&c, 1));
-            else out += '?';
-        } else if (isUnwritableControl(c)) {
-            out += '?';
-        } else {
-            escape(out, c);
-        }
-        out.copy(table[b].bytes, sizeof table[b].bytes);
-        table[b].size = static_cast<std::uint8_t>(out.size());
-    }
-    return table;
-}
-
-const EscapeTable& textBytes() {
-    static const EscapeTable table = escapeTable(escapeTextCharacter);
-    return table;
-}
-
-const EscapeTable& attributeBytes() {
-    static const EscapeTable table = escapeTable(escapeAttributeCharacter);
-    return table;
-}
-
-// The most bytes a cp1252 text of `size` bytes takes once escaped ("&quot;"), with room for the
-// last entry's copy of eight bytes.
-constexpr std::size_t mostEscaped(std::size_t size) { return 6 * size + 8; }
-
-char* putEscaped(char* out, std::string_view cp1252, const EscapeTable& table) {
-    for (const char c : cp1252) {
-        const EscapedByte& escaped = table[static_cast<unsigned char>(c)];
-        std::memcpy(out, escaped.bytes, sizeof escaped.bytes);
-        out += escaped.size;
-    }
-    return out;
-}
 
 char* put(char* out, std::string_view bytes) {
     std::memcpy(out, bytes.data(), bytes.size());
@@ -409,7 +328,7 @@ void StreamWriter::attributeUtf8(std::string_view name, std::string_view utf8Val
     w.pending += checked;
     w.pending += "=\"";
     std::string escaped;
-    appendEscaped(escaped, toXmlTextFromUtf8(utf8Value), escapeAttributeCharacter);
+    appendEscapedAttribute(escaped, utf8Value);
     w.pending += escaped;
     w.pending += '"';
 }

@@ -20,6 +20,15 @@ const dbf::TableDef kGroups{"GRUPOST.DBF",
                                     {},
                                     TableLevel::DBase4};
 
+// Creates GRUPOST in `dir` and lets `small` take files only as long as ten of its rows make it;
+// gives the header's bytes.
+std::uintmax_t createForTenRows(const TempDir& dir, testsupport::FailingDisk& small) {
+    Table::create(dir.path(), kGroups);
+    const auto headerBytes = std::filesystem::file_size(dir.path() / "GRUPOST.DBF") - 1;
+    small.limitFiles(headerBytes + 10 * 22 + 1);
+    return headerBytes;
+}
+
 // 300,000 records of 22 bytes pass the engine's 4 MB batch: the first rows are on disk only
 // when the walk, the search and the edit below reach them.
 TEST(LargeTable, RowsAppendedPastABatchAreWalkedFoundAndEditedFromTheFile) {
@@ -60,10 +69,8 @@ TEST(LargeTable, RowsAppendedPastABatchAreWalkedFoundAndEditedFromTheFile) {
 
 TEST(LargeTable, ARowThatWouldTakeTheFilePastTheLimitIsRefusedWithTheRowCount) {
     TempDir dir;
-    Table::create(dir.path(), kGroups);
-    const auto headerBytes = std::filesystem::file_size(dir.path() / "GRUPOST.DBF") - 1;
     testsupport::FailingDisk small;
-    small.limitFiles(headerBytes + 10 * 22 + 1);
+    createForTenRows(dir, small);
     Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &small);
     std::string error = "(no error)";
     for (int i = 0; i < 11 && error == "(no error)"; ++i) {
@@ -82,10 +89,8 @@ TEST(LargeTable, ARowThatWouldTakeTheFilePastTheLimitIsRefusedWithTheRowCount) {
 
 TEST(LargeTable, RowsKnownBeforehandAreRefusedBeforeTheFirstIsWritten) {
     TempDir dir;
-    Table::create(dir.path(), kGroups);
-    const auto headerBytes = std::filesystem::file_size(dir.path() / "GRUPOST.DBF") - 1;
     testsupport::FailingDisk small;
-    small.limitFiles(headerBytes + 10 * 22 + 1);
+    const auto headerBytes = createForTenRows(dir, small);
     Table table = Table::open(dir.path(), "GRUPOST", dbf::OpenMode::Shared, &small);
     EXPECT_NO_THROW(table.checkRoomFor(10));
     for (int i = 0; i < 4; ++i) {

@@ -4,6 +4,7 @@
 #include "text/Clipper.h"
 #include "xml/XmlDocument.h"
 
+#include "support/ErrorOf.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,8 @@ namespace {
 
 using exchange::DocumentRecord;
 using exchange::ExchangeDocument;
+using testsupport::errorOf;
 using testsupport::ScratchFolder;
-
-template <typename Action>
-std::string errorOf(Action action) {
-    try {
-        action();
-    } catch (const platform::RunError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no RunError";
-    return {};
-}
 
 ExchangeDocument loadText(const ScratchFolder& dir, const std::string& content) {
     return ExchangeDocument::load(dir.write("doc.xml", content));

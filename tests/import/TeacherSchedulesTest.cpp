@@ -161,13 +161,13 @@ TEST(TeacherSchedules, GroupingGivesTheRowsOfTheEnginesFilter) {
     auto soluc = dbf::Table::open(dir.path(), tables::SOLUC);
     importrun::ImportTally tally;
     importrun::UnplacedLessons unplaced(importrun::UnplacedLessons::Keep::Every);
-    const auto grouped = importrun::SolutionLessons::read(soluc, teachers, tally,
-                                                          [&](const importrun::UnplacedRow& row) { unplaced.add(row); });
+    // One piece: the rows one after the other, as one walk has them.
+    const auto grouped = importrun::SolutionLessons::readInPieces(soluc, teachers, tally, unplaced, 1000);
     EXPECT_EQ(unplaced.count(), 3);
     EXPECT_EQ(unplaced.distinct().size(), 3u);
-    // Walked in pieces of one row, five rows, or all at once: the same.
+    // Walked in pieces of one, two or five rows: the same.
     std::vector<importrun::SolutionLessons> inPieces;
-    for (const std::size_t pieceRecords : {std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
+    for (const std::size_t pieceRecords : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
         SCOPED_TRACE(pieceRecords);
         importrun::ImportTally piecesTally;
         importrun::UnplacedLessons piecesUnplaced(importrun::UnplacedLessons::Keep::Every);
@@ -226,7 +226,7 @@ TEST(TeacherSchedules, PiecesKeepTheRowsWithoutADayAndTheEarliestErrorAsOneWalk)
         SCOPED_TRACE(static_cast<int>(keep));
         importrun::ImportTally tally;
         importrun::UnplacedLessons once(keep);
-        importrun::SolutionLessons::read(soluc, teachers, tally, [&](const importrun::UnplacedRow& row) { once.add(row); });
+        importrun::SolutionLessons::readUnplaced(soluc, teachers, [&](const importrun::UnplacedRow& row) { once.add(row); });
         for (const std::size_t pieceRecords : {std::size_t{1}, std::size_t{7}, std::size_t{60}}) {
             SCOPED_TRACE(pieceRecords);
             importrun::UnplacedLessons pieces(keep);

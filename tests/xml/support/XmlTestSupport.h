@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/RunError.h"
+#include "support/ErrorOf.h"
 #include "xml/StreamReader.h"
 #include "xml/XmlDocument.h"
 
@@ -16,17 +17,7 @@
 
 namespace xmltest {
 
-// The message of the RunError that `action` throws; fails the test when it throws none.
-template <typename Action>
-std::string errorOf(Action action) {
-    try {
-        action();
-    } catch (const platform::RunError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no RunError";
-    return {};
-}
+using testsupport::errorOf;
 
 inline std::vector<std::string> texts(const std::vector<xml::XmlNode>& nodes) {
     std::vector<std::string> result;
